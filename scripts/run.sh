@@ -3,8 +3,9 @@
 # root that holds no "rtapp.rsc" yet is laid out from the generated fixtures
 # first: the resource file, "/c/tmp", the example VIs in "/c/vis", the built
 # application "/c/ql-rt/app.bin", a page in the default web root
-# "/c/ql-rt/www" and a configuration that runs the example
-# (--example sum|main|strings|app, default sum; app runs the built
+# "/c/ql-rt/www", the test FIFO library as the FIFO library of the resource
+# folder, the engine's error-code file and a configuration that runs the example
+# (--example sum|main|strings|fifo|events|datalog|errors|app, default sum; app runs the built
 # application).
 # Files already there are never overwritten; example VIs a root laid out
 # before lacks are added. The configuration switches
@@ -24,7 +25,7 @@ args=()
 while [ $# -gt 0 ]; do
   case $1 in
     --example)
-      [ $# -ge 2 ] || { echo "run.sh: --example needs sum, main, strings, app or serve" >&2; exit 2; }
+      [ $# -ge 2 ] || { echo "run.sh: --example needs sum, main, strings, fifo, events, datalog, errors, app or serve" >&2; exit 2; }
       example=$2
       chosen=1
       shift 2
@@ -36,18 +37,18 @@ while [ $# -gt 0 ]; do
   esac
 done
 case $example in
-  sum | main | strings) config="AutoLaunchVIs=\"/c/vis/$example.vi\"" ;;
+  sum | main | strings | fifo | events | datalog | errors) config="AutoLaunchVIs=\"/c/vis/$example.vi\"" ;;
   serve) config="" ;;
   app)
     config='startupApp.enabled=True
 startupApp.path="/c/ql-rt/app.bin"'
     args+=(/c/ql-rt/app.bin)
     ;;
-  *) echo "run.sh: unknown example '$example' (sum, main, strings, app or serve)" >&2; exit 2 ;;
+  *) echo "run.sh: unknown example '$example' (sum, main, strings, fifo, events, datalog, errors, app or serve)" >&2; exit 2 ;;
 esac
 cmake --preset dev >/dev/null
 # The build speaks only when it fails.
-if ! build=$(cmake --build --preset dev --target zbrt zb_fixtures 2>&1); then
+if ! build=$(cmake --build --preset dev --target zbrt zb_fixtures zb_diagram_testfifo_full 2>&1); then
   printf '%s\n' "$build" >&2
   exit 1
 fi
@@ -61,11 +62,13 @@ done
 lay() {  # lay SOURCE DEST: copies unless DEST is there
   [ -e "$2" ] || cp "$1" "$2"
 }
-mkdir -p "$root/c/tmp" "$root/c/ql-rt/system" "$root/c/vis"
+mkdir -p "$root/c/tmp" "$root/c/ql-rt/system/errors" "$root/c/vis"
 # Example VIs a root laid out before lacks are added to it.
-for vi in sum.vi sumcall.vi quit.vi main.vi sub.vi strings.vi; do
+for vi in sum.vi sumcall.vi quit.vi main.vi sub.vi strings.vi fifo.vi events.vi datalog.vi errors.vi; do
   lay "$fixtures/$vi" "$root/c/vis/$vi"
 done
+lay "$ZB_ROOT/build/dev/tests/diagram/zbtestfifo_full.so" "$root/c/ql-rt/system/nbfifo.dll"
+lay "$fixtures/errors/zembrol.err" "$root/c/ql-rt/system/errors/zembrol.err"
 if [ ! -e "$root/c/ql-rt/system/rtapp.rsc" ]; then
   lay "$fixtures/app.bin" "$root/c/ql-rt/app.bin"
   mkdir -p "$root/c/ql-rt/www"

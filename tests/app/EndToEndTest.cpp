@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/ZbrtExitChecks.h"
@@ -69,6 +70,8 @@ struct Scenario {
     void (*alter)(Sandbox const& box) = nullptr;  // changes the laid-out root
     bool readOnlyRoot = false;  // a root zbrt may not write (run as nobody when the test is root)
     bool quietLog = false;      // no report of level 2 or worse in the debug log
+    // Files laid into the root: the host file and the engine path it takes.
+    std::vector<std::pair<char const*, char const*>> placed = {};
 };
 
 void PrintTo(Scenario const& s, std::ostream* os) {
@@ -146,13 +149,19 @@ void LayOut(Sandbox const& box, Scenario const& s, uint16_t busyPort) {
     if (s.tmpFolder)
         fs::create_directories(box.Engine("/c/tmp"));
     if (s.testVIs) {
-        for (char const* vi : {"sum.vi", "quit.vi", "main.vi", "sub.vi", "main-slow.vi", "sub-slow.vi", "strings.vi"})
+        for (char const* vi : {"sum.vi", "quit.vi", "main.vi", "sub.vi", "main-slow.vi", "sub-slow.vi", "strings.vi",
+                                "fifo.vi", "events.vi", "datalog.vi",
+                                "errors.vi"})
             fs::copy_file(fixtures / vi, box.Engine("/c/vis") / vi);
         fs::copy_file(fixtures / "bad/powe.vi", box.Engine("/c/vis/powe.vi"));
     }
     fs::copy_file(fixtures / "app.bin", box.Engine("/c/ql-rt/app.bin"));
     if (s.appRes)
         fs::copy_file(fixtures / s.appRes, box.Engine("/c/ql-rt/system/rtapp.rsc"));
+    for (auto const& [host, engine] : s.placed) {
+        fs::create_directories(box.Engine(engine).parent_path());
+        fs::copy_file(host, box.Engine(engine));
+    }
     std::ofstream ini(box.Engine("/c/ql-rt.ini"));
     ini << "[zbrt]\n";
     if (s.busyPortKey)
@@ -404,12 +413,38 @@ std::vector<Scenario> Scenarios() {
          {"zbfix main: sub returned 42"},
          {"can't load"},
          {"FINISH EXEC: Completed"}, kCode},
-        // The string nodes reached from compiled code through their slots.
+        // The string nodes reached from compiled code through their slots, and
+        // the match through a call-library node of the engine's own library.
         {.name = "StringNodes", .appRes = "rtapp.rsc", .ini = "AutoLaunchVIs=\"/c/vis/strings.vi\"\n", .banner = true,
-         .console = {"zbfix strings: regexp '42 from speed', tokens 'alpha|beta|gamma', pattern 'order ' '1234' "
-                     "' shipped', table '1;2;3\\n'\n"},
+         .console = {"zbfix strings: regexp '42 from speed', match 'speed=42' 'speed' '42', tokens "
+                     "'alpha|beta|gamma', pattern 'order ' '1234' ' shipped', table '1;2;3\\n'\n"},
          .absent = {"can't load"}, .debugLog = {"FINISH EXEC: Completed"}, .needsCode = kCode,
          .quietLog = true},
+        // A producer and a consumer loop through a real-time FIFO, over the
+        // test FIFO library in the resource folder.
+        {.name = "FifoLoops", .appRes = "rtapp.rsc", .ini = "AutoLaunchVIs=\"/c/vis/fifo.vi\"\n", .banner = true,
+         .console = {"zbfix fifo: count 10000, sum 50005000, overflow 0\n"}, .absent = {"can't load"},
+         .debugLog = {"FINISH EXEC: Completed"}, .needsCode = kCode, .quietLog = true,
+         .placed = {{ZB_TEST_FIFO_LIBRARY, "/c/ql-rt/system/nbfifo.dll"}}},
+        // A user event posted from a second code path and handled by an
+        // event structure with a time-out.
+        {.name = "UserEvents", .appRes = "rtapp.rsc", .ini = "AutoLaunchVIs=\"/c/vis/events.vi\"\n", .banner = true,
+         .console = {"zbfix events: count 100, sum 5050, timeouts 1 after the last post\n"},
+         .absent = {"can't load"}, .debugLog = {"FINISH EXEC: Completed"}, .needsCode = kCode, .quietLog = true},
+        // Records of a cluster through a datalog in "/c/tmp", and the VI's own folder.
+        {.name = "DatalogAndFolders", .appRes = "rtapp.rsc", .ini = "AutoLaunchVIs=\"/c/vis/datalog.vi\"\n",
+         .banner = true,
+         .console = {"zbfix datalog: 1000 records, checksum 3648855648; /c/tmp holds 'datalog.dat'; its folder lists "
+                     "'datalog.vi' and is a folder\n"},
+         .absent = {"can't load"}, .debugLog = {"FINISH EXEC: Completed"}, .needsCode = kCode,
+         .filesThere = {"/c/tmp/datalog.dat"}, .quietLog = true},
+        // A failed open's error cluster and its text, looked up through a
+        // call-library node of the engine's own library in the engine's
+        // error-code file.
+        {.name = "ErrorTexts", .appRes = "rtapp.rsc", .ini = "AutoLaunchVIs=\"/c/vis/errors.vi\"\n", .banner = true,
+         .console = {"zbfix errors: code 7 (an error) from 'Open File': 'File not found.'\n"},
+         .absent = {"can't load"}, .debugLog = {"FINISH EXEC: Completed"}, .needsCode = kCode, .quietLog = true,
+         .placed = {{ZB_FIXTURE_DIR "/errors/zembrol.err", "/c/ql-rt/system/errors/zembrol.err"}}},
         {"BuiltApplication", "rtapp.rsc", "startupApp.enabled=True\nstartupApp.path=\"/c/ql-rt/app.bin\"\n", nullptr, 0,
          true, 0,
          {"zbfix main: sub returned 42"},

@@ -61,7 +61,7 @@ void LinkRef::MakePathAbsolute() {
             FSetPathType(absolute, 0);
         m_identity.SetPath(absolute, 0, LinkIdentity::kArchiveUnknown);
     }
-    FDisposePath(absolute);
+    FDestroyPath(&absolute);
 }
 
 LinkRef::~LinkRef() {

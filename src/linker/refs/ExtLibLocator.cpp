@@ -59,6 +59,14 @@ MODULE_ID ExtLibLocator::GetLib() {
 }
 
 MgErr ExtLibLocator::LocateFile() {
+    // The engine's own library is the program itself, wherever the VI saw it.
+    if (NamesTheProgram(Request().GetSimpleName())) {
+        UnloadExternalLibrary(GetLib());
+        MgErr const err = LoadProgramLibrary(&m_lib);
+        SetResults(err == mgNoErr ? kLocateFoundInPlace : kLocateNotFound);
+        FinalizeLocateFile(err);
+        return err;
+    }
     MgErr err = LookForFile();
     SetResults(err == mgNoErr ? kLocateFoundInPlace : kLocateNotFound);
     if (err != mgNoErr && !(LoadFlags() & kLoadQuickLookUp) && LocatorIsKnownMissing(GetLoadState(), Request().GetName()))

@@ -1,7 +1,7 @@
 // The locator of a shared library: a candidate is tested by loading it. A
 // library named by a VI loads only from the configured driver folders; a
 // candidate elsewhere, or a name that is not a plain file name, is not
-// found (7).
+// found (7). The program's own name ("Zembrol") is the program itself.
 #pragma once
 
 #include "linker/locate/FileLocator.h"

@@ -91,7 +91,8 @@ void InitDataSpace(DataSpace* ds) {
     h->topElement.index = 1;
     h->ownPriority = static_cast<uint8_t>(vi->GetPriority() & 0xFF);
     h->priority = h->ownPriority;
-    h->viPath = vi->GetVIPath();
+    // The path the VI was loaded from, which "Current VI's Path" gives.
+    h->viPath = vi->Identity().GetPath();
     h->runCounter = 0;
     h->traceRunCount = 0;
     uint32_t const state = vi->GetVIInstrState();

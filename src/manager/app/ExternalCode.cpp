@@ -152,6 +152,15 @@ private:
 
 }  // namespace
 
+bool NamesTheProgram(unsigned char const* pstr) {
+    size_t const n = sizeof kProgramName - 1;
+    return pstr && pstr[0] == n && std::memcmp(pstr + 1, kProgramName, n) == 0;
+}
+
+MgErr LoadProgramLibrary(MODULE_ID* library) {
+    return LoadExternalLibrary(kProgramName, library, nullptr, 0);
+}
+
 bool IsPlainFileName(unsigned char const* pstr) {
     if (!pstr || pstr[0] == 0)
         return false;

@@ -89,6 +89,11 @@ extern HookSlot<bool (*)()> gExtCodeUnloadingAllowedHook;
 // name a file in a folder the engine chooses: not empty, no separators, not
 // "." or "..", no NUL byte.
 bool IsPlainFileName(unsigned char const* pstr);
+// Whether the library name (a Pascal string) is the program's own, which
+// LoadExternalLibrary hands out as the program itself.
+bool NamesTheProgram(unsigned char const* pstr);
+// The program's own library: LoadExternalLibrary of its name.
+MgErr LoadProgramLibrary(MODULE_ID* library);
 
 extern "C" {
 

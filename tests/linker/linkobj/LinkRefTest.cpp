@@ -127,6 +127,8 @@ TEST_F(LinkGraphTest, ARelativePathOfTwoComponentsIsMadeAbsoluteAgainstTheRefers
         {"one component", refer, {"Sub.vi"}, fRelPath, {"Sub.vi"}},
         {"a refer without a path", pathless, {"", "Sub.vi"}, fRelPath, {"", "Sub.vi"}},
     };
+    // Done quietly: no report for the path made and freed on the way.
+    CapturedReports reports;
     for (Case const& c : cases) {
         OwnedPath relative = Owned(fRelPath, c.relative);
         TestLinkRef* ref = Waiting(Ident("Sub.vi", A(), relative.get()), c.refer);
@@ -135,6 +137,7 @@ TEST_F(LinkGraphTest, ARelativePathOfTwoComponentsIsMadeAbsoluteAgainstTheRefers
         EXPECT_EQ(Names(ref->Identity().GetPath()), c.names) << c.what;
         EXPECT_EQ(ref->RemoveNoRecurse(), mgNoErr);
     }
+    EXPECT_EQ(reports.count(kDWarnInternal), 0u);
 }
 
 TEST_F(LinkGraphTest, CompletionWarnsWhenMissedOrRepeated) {

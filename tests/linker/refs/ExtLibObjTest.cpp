@@ -295,4 +295,37 @@ TEST_F(ExtLibObjTest, TheFunctionLoaderMakesTheLibraryThroughTheHooks) {
     EXPECT_EQ(function->GetLibHandle(), reinterpret_cast<uintptr_t>(lib->GetLibHandle()));
 }
 
+// A call-library node of the engine's own library binds to the program,
+// wherever the VI saw the library; another name is looked for as a file.
+TEST_F(ExtLibObjTest, TheProgramsOwnNameIsTheProgram) {
+    MODULE_ID const before = gZBHandle;
+    ASSERT_EQ(ExtCodeInit(0), mgNoErr);
+    ASSERT_NE(gZBHandle, nullptr);
+    for (char const* path : {"/c/vis/Zembrol", "/Zembrol"}) {
+        SCOPED_TRACE(path);
+        ExtLibLocator locator(Id("Zembrol", path), nullptr);
+        EXPECT_EQ(locator.LocateFile(), mgNoErr);
+        EXPECT_EQ(locator.LocaterResults(), kLocateFoundInPlace);
+        EXPECT_EQ(locator.GetLib(), gZBHandle);
+    }
+    MgErr err = 1;
+    ExtLibObj* lib = Load(Id("Zembrol", "/c/vis/Zembrol"), &err);
+    ASSERT_NE(lib, nullptr);
+    EXPECT_EQ(err, mgNoErr);
+    EXPECT_EQ(lib->GetLibHandle(), gZBHandle);
+    ExtFuncLinkObj* function = Function("ExtCodeInit", 0, lib);
+    ASSERT_NE(NewExtFuncToLibRef(&err, lib->Identity(), function), nullptr);
+    EXPECT_EQ(function->GetFuncAddr(), reinterpret_cast<uintptr_t>(&ExtCodeInit));
+
+    ExtLibLocator other(Id("Zembrol.so", "/c/vis/Zembrol.so"), nullptr);
+    EXPECT_NE(other.LocateFile(), mgNoErr);
+    EXPECT_EQ(other.GetLib(), nullptr);
+    // The library object goes before the handle is restored, without unloading the program.
+    for (LinkObj* obj : {static_cast<LinkObj*>(function), static_cast<LinkObj*>(lib)}) {
+        obj->ClearDynFlags(kLinkObjIncomplete);
+        obj->RemoveNoRecurse();
+    }
+    gZBHandle = before;
+}
+
 }  // namespace ZB_FILE_LOCAL

@@ -11,8 +11,10 @@
 #include "linker/vihooks/VIDataSpaceInit.h"
 #include "linker/vihooks/VILifeHooks.h"
 #include "linker/vilife/VILifeFixture.h"
+#include "manager/path/PathManager.h"
 #include "manager/threads/OccurrenceManager.h"
 #include "support/CapturedReports.h"
+#include "support/PathTestSupport.h"
 
 namespace ZB_FILE_LOCAL {
 
@@ -134,6 +136,21 @@ TEST_F(InitDataSpaceTest, AStandardVIsDataSpaceGetsItsHeaderQueuesAndCodeReferen
     EXPECT_EQ(IsDataSpaceOfVI(vi, ds), 1);
     DisposeVI(vi);
     EXPECT_EQ(m_queues.disposed, 1);
+}
+
+// The header records the path the VI was loaded from, which compiled code
+// reads for the VI's own path; a VI without one records none.
+TEST_F(InitDataSpaceTest, TheHeaderRecordsTheVIsPath) {
+    OwnedPath const path = Owned(fAbsPath, {"c", "vis", "P.vi"});
+    VirtualInstrument* vi = Loaded("P.vi", A());
+    vi->SetIdentity(Ident("P.vi", A(), path.get()));
+    DataSpace* ds = MainDS(vi);
+    ASSERT_NE(ds->Header()->viPath, nullptr);
+    EXPECT_TRUE(FPathEqual(static_cast<Path_t**>(ds->Header()->viPath), path.get()));
+    VirtualInstrument* pathless = Loaded("Q.vi", A());
+    EXPECT_EQ(MainDS(pathless)->Header()->viPath, nullptr);
+    DisposeVI(vi);
+    DisposeVI(pathless);
 }
 
 TEST_F(InitDataSpaceTest, PanelsComeFromTheHeapTheFlagsOrTheProtocol) {

@@ -89,6 +89,17 @@ TEST_F(ExtCodeTest, InitFindsTheEnginesOwnModule) {
     EXPECT_EQ(nullptr, gZBHandle);
 }
 
+// Only the program's exact name names it; its library is the program.
+TEST_F(ExtCodeTest, OnlyTheExactNameNamesTheProgram) {
+    EXPECT_TRUE(NamesTheProgram(reinterpret_cast<unsigned char const*>("\x07Zembrol")));
+    for (char const* other : {"\x07zembrol", "\x0AZembrol.so", "\x06Zembro", "\x08ZembrolX", ""})
+        EXPECT_FALSE(NamesTheProgram(reinterpret_cast<unsigned char const*>(other))) << static_cast<int>(other[0]);
+    EXPECT_FALSE(NamesTheProgram(nullptr));
+    MODULE_ID library = nullptr;
+    EXPECT_EQ(mgNoErr, LoadProgramLibrary(&library));
+    EXPECT_EQ(gZBHandle, library);
+}
+
 TEST_F(ExtCodeTest, TheProgramCannotBeNamedWithoutItsModule) {
     gZBHandle = nullptr;
     MODULE_ID library = nullptr;

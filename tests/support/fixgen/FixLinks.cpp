@@ -1,8 +1,13 @@
 #include "FixLinks.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "FixVI.h"
 #include "data/flatten/ZBDataWriter.h"
+#include "linker/records/ExtFuncLinkSaveInfo.h"
 #include "linker/records/TypedLinkSaveInfo.h"
+#include "manager/app/ZBCodeABI.h"
 #include "manager/path/PathManager.h"
 #include "manager/path/PathText.h"
 #include "typedesc/container/TDFunctionHandles.h"
@@ -58,6 +63,48 @@ FixLinkRecord FixCallSiteRecord(std::string const& file, std::vector<int32_t> co
         MgErr const err = record.Flatten(&writer);
         return err ? err : writer.GetError();
     };
+}
+
+FixLinkRecord FixExtFuncRecord(std::string const& library, std::string const& function,
+                               std::vector<int32_t> const& offsets) {
+    return [library, function, offsets](ZBDataWriter& writer) {
+        ExtFuncLinkSaveInfo record(FixCode("DSEF"));
+        if (MgErr const err = Name(record, library))
+            return err;
+        for (int32_t offset : offsets)
+            if (record.m_offsets.Insert(offset, record.m_offsets.Size()))
+                return MgErr{mFullErr};
+        size_t const n = function.size() < 255 ? function.size() : 255;
+        record.m_funcName[0] = uint8_t(n);
+        for (size_t i = 0; i < n; ++i)
+            record.m_funcName[1 + i] = uint8_t(function[i]);
+        MgErr const err = record.Flatten(&writer);
+        return err ? err : writer.GetError();
+    };
+}
+
+MgErr FixLinkCallLibrary(FixVIDesc* desc, std::string const& table, std::string const& record,
+                         std::string const& library, std::string const& function) {
+    std::unique_ptr<DSTM> map;
+    FixLayout layout;
+    if (MgErr const err = FixTypeMap(*desc, &map, &layout))
+        return err;
+    auto const named = std::find_if(desc->data.begin(), desc->data.end(),
+                                    [&](FixDatum const& d) { return d.name == table; });
+    if (named == desc->data.end() || layout.Offset(record) < 0)
+        return mgArgErr;
+    named->initial = layout.Offset(record);
+    named->initialAt = 0;
+    desc->dsLinks.push_back(FixExtFuncRecord(library, function, {layout.Offset(table)}));
+    return mgNoErr;
+}
+
+TDR FixNameTableRoom() {
+    return FixAlignedRoom(uint32_t(sizeof(DynLibNameTable)), uint16_t(alignof(DynLibNameTable)));
+}
+
+TDR FixLibraryRecordRoom() {
+    return FixAlignedRoom(uint32_t(sizeof(DynLibRecord)), uint16_t(alignof(DynLibRecord)));
 }
 
 FixLinkRecord FixUnknownRecord(uint32_t code) {

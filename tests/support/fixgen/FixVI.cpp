@@ -12,6 +12,7 @@
 #include "exec/dataspace/CallParamTable.h"
 #include "exec/dataspace/DCOAccess.h"
 #include "exec/sched/VIExecState.h"
+#include "manager/app/ZBCodeABI.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/memory/OutputBuf.h"
 #include "manager/numeric/ByteOrder.h"
@@ -112,6 +113,16 @@ MgErr DefaultData(FixVIDesc const& desc, DSTM const& map, FixLayout const& layou
     info.paramTerminals = layout.paramTerminals;
     info.paramOffset = layout.paramOffset;
     info.paramIndex = layout.paramIndex;
+    if (desc.cloneCount > 0) {
+        int32_t const at = layout.Offset(desc.clones);
+        auto const named = std::find_if(desc.data.begin(), desc.data.end(),
+                                        [&](FixDatum const& d) { return d.name == desc.clones; });
+        if (named == desc.data.end())
+            return mgArgErr;
+        info.cloneCount = desc.cloneCount;
+        info.cloneOffset = at;
+        info.cloneIndex = layout.entries[size_t(named - desc.data.begin())];
+    }
     if (!desc.dcos.empty()) {
         info.dcoCount = int32_t(desc.dcos.size());
         info.dcoIndex = layout.dcoIndex;
@@ -180,6 +191,21 @@ bool Omitted(FixVIDesc const& desc, uint32_t type) {
 }
 
 }  // namespace
+
+TDR FixAlignedRoom(uint32_t size, uint16_t alignment) {
+    TDWAlignedBlock block;
+    block.SetSize(size);
+    block.SetAlignment(alignment);
+    return TDR(block);
+}
+
+TDR FixElementBlock(int32_t count) {
+    return FixAlignedRoom(uint32_t(count) * uint32_t(sizeof(QElement)), uint16_t(alignof(QElement)));
+}
+
+TDR FixPointerRoom() {
+    return FixAlignedRoom(uint32_t(sizeof(void*)), uint16_t(alignof(void*)));
+}
 
 int32_t FixLayout::Offset(std::string const& name) const {
     for (auto const& [n, at] : offsets)

@@ -57,6 +57,8 @@ struct FixVIDesc {
     TDR conPane;  // empty: a function without terminals
     std::vector<FixDCO> dcos;  // what a caller through the parameter table reads and writes
     std::vector<FixDatum> data;
+    std::string clones;       // the datum that holds the code's clump elements (FixElementBlock)
+    int32_t cloneCount = 0;
     FixCodeKind code = FixCodeKind::kBlob;
     std::string blob;                  // blob name, for kBlob
     uint32_t foreignProcessor = 0;     // processor word, for kTargetFormat
@@ -83,6 +85,13 @@ struct FixLayout {
     std::vector<int32_t> dcoBlock;  // and that entry's offset (the data block)
     int32_t Offset(std::string const& name) const;
 };
+
+// Room of the size and alignment that the code lays out itself.
+TDR FixAlignedRoom(uint32_t size, uint16_t alignment);
+// Room for count queue elements, as the data space's clump elements.
+TDR FixElementBlock(int32_t count);
+// Room for one pointer the code keeps.
+TDR FixPointerRoom();
 
 // The type map of the description: the header, the information record,
 // then each datum, laid out by the engine; a top-level VI ends with the

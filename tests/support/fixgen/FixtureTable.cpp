@@ -14,6 +14,11 @@ constexpr std::array kFixtures = {
     FixtureDef{"sumcall.vi", BuildSumCallVI},
     FixtureDef{"quit.vi", BuildQuitVI},
     FixtureDef{"strings.vi", BuildStringsVI},
+    FixtureDef{"fifo.vi", BuildFifoVI},
+    FixtureDef{"events.vi", BuildEventsVI},
+    FixtureDef{"datalog.vi", BuildDatalogVI},
+    FixtureDef{"errors.vi", BuildErrorsVI},
+    FixtureDef{"errors/zembrol.err", BuildEngineErrorFile},
     FixtureDef{"main.vi", BuildMainVI},
     FixtureDef{"sub.vi", BuildSubVI},
     FixtureDef{"main-slow.vi", BuildMainSlowVI},
@@ -52,6 +57,10 @@ std::span<FixLayoutDef const> FixLayoutDefs() {
         FixLayoutDef{"Main", MainVI},
         FixLayoutDef{"Sub", SubVI},
         FixLayoutDef{"Strings", StringsVI},
+        FixLayoutDef{"Fifo", FifoVI},
+        FixLayoutDef{"Events", EventsVI},
+        FixLayoutDef{"Datalog", DatalogVI},
+        FixLayoutDef{"Errors", ErrorsVI},
     };
     return kLayouts;
 }

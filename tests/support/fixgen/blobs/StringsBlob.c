@@ -1,7 +1,9 @@
 /* Runs the string nodes over fixed texts: a regular-expression replace that
- * swaps its two sub-matches, Scan For Tokens, Match Pattern, and Spreadsheet
- * String To Array and back through the VI's integer array; prints each
- * result on one line, frees its texts and shuts the engine down. */
+ * swaps its two sub-matches, a match with its sub-matches through the
+ * call-library node whose record the linker filled with the engine's own
+ * MatchRegExp, Scan For Tokens, Match Pattern, and Spreadsheet String To
+ * Array and back through the VI's integer array; prints each result on one
+ * line, frees its texts and shuts the engine down. */
 #include "BlobSupport.h"
 #include "StringsLayout.h"
 
@@ -23,6 +25,13 @@ typedef int32_t (*DisposeProc)(TextHandle h);
 typedef int32_t (*RegExpReplaceProc)(TextHandle pattern, TextHandle replacement, TextHandle* input, int32_t caseless,
                                      int32_t multiline, int32_t literal, int32_t offset, int32_t all, int32_t* count,
                                      int32_t* past);
+typedef struct Offsets {
+    int32_t count;
+    int32_t at[1];
+} Offsets;
+typedef Offsets** OffsetsHandle;
+typedef int32_t (*MatchRegExpProc)(TextHandle pattern, TextHandle subject, int32_t caseless, int32_t multiline,
+                                   int32_t literal, int32_t offset, OffsetsHandle result);
 typedef int32_t (*TokenizeProc)(const unsigned char* text, int32_t length, const void* delimiters,
                                 const void* operators, int32_t* offset, int32_t allowEmpty, TextHandle* token,
                                 int32_t* index, void* cache);
@@ -106,6 +115,34 @@ static void RegExp(Line* line, const ZBCallbackTable* table) {
     Dispose(table, input);
 }
 
+/* The bytes of the text from start to end, when both are in it. */
+static void AppendPart(Line* line, const char* text, int32_t start, int32_t end) {
+    if (start >= 0 && start <= end && end <= Length(text))
+        AppendBytes(line, (const unsigned char*)text + start, end - start);
+}
+
+/* "speed=42" matched with its two groups. */
+static void Match(Line* line, struct DSHeader* ds, const ZBCallbackTable* table) {
+    static const char subject[] = "speed=42";
+    DynLibNameTable const* names = ZB_AT(ds, STRINGS_MATCHNAMES, DynLibNameTable);
+    DynLibRecord const* library = ZB_AT(ds, names->recordOffset, DynLibRecord);
+    MatchRegExpProc match = (MatchRegExpProc)library->function;
+    TextHandle pattern = NewText(table, "([a-z]+)=([0-9]+)");
+    TextHandle text = NewText(table, subject);
+    OffsetsHandle result = (OffsetsHandle)ZB_SLOT(table, DSNewHClr, NewHClrProc)((uint32_t)sizeof(int32_t));
+    Append(line, ", match");
+    if (match && pattern && text && result && !match(pattern, text, 0, 0, 0, 0, result)) {
+        for (int32_t i = 0; i + 1 < (*result)->count; i += 2) {
+            Append(line, " '");
+            AppendPart(line, subject, (*result)->at[i], (*result)->at[i + 1]);
+            Append(line, "'");
+        }
+    }
+    Dispose(table, pattern);
+    Dispose(table, text);
+    Dispose(table, (TextHandle)result);
+}
+
 /* The tokens of a text between the default delimiters. */
 static void Tokens(Line* line, const ZBCallbackTable* table) {
     static const char text[] = "alpha beta  gamma";
@@ -176,6 +213,7 @@ ZB_BLOB_EXPORT uintptr_t zb_code_entry(struct DSHeader* ds, const int32_t* yield
     line.text[0] = 0;
     Append(&line, "zbfix strings: ");
     RegExp(&line, table);
+    Match(&line, ds, table);
     Tokens(&line, table);
     Pattern(&line, table);
     Spreadsheet(&line, ds, table);
