@@ -15,8 +15,15 @@ TEST_F(DiagramSWTest, LibraryThreadsMeetOpensReadsAndReleases) {
     Fake<FakeSWStartPumpsProc>("FakeSWStartPumps")();
     auto const calls = Fake<FakeSWPumpCallsProc>("FakeSWPumpCalls");
     auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto const keptHasData = [&] {
+        ThMutexLock lock(gDiagramSWMutex);
+        return kept->m_hasData == 1;
+    };
+    // A loaded machine may run the data pump late: the rounds go on until
+    // it has reached the kept connection too.
     int rounds = 0;
-    while (rounds < 40 || (calls() < 20 && std::chrono::steady_clock::now() < deadline)) {
+    while (rounds < 40 ||
+           ((calls() < 20 || !keptHasData()) && std::chrono::steady_clock::now() < deadline)) {
         DiagramSW* object = Open(kSWRead);
         SetStatus(m_connections.size() - 1, kSWStatusActive);
         std::this_thread::yield();
@@ -31,7 +38,7 @@ TEST_F(DiagramSWTest, LibraryThreadsMeetOpensReadsAndReleases) {
         ++rounds;
     }
     EXPECT_GE(Fake<FakeSWStopPumpsProc>("FakeSWStopPumps")(), 20);
-    EXPECT_EQ(kept->m_hasData, 1);
+    EXPECT_TRUE(keptHasData());
     Close(kept);
 }
 
