@@ -13,6 +13,7 @@
 #include "server/remote/frontpanel/FPConnTable.h"
 #include "server/remote/frontpanel/FPConnection.h"
 #include "server/remote/frontpanel/FPConnectionIO.h"
+#include "server/remote/frontpanel/FPPDialogSenders.h"
 #include "server/remote/frontpanel/FPPVIServices.h"
 #include "server/remote/frontpanel/FPProtocolGlobals.h"
 #include "server/remote/frontpanel/RDProtocolGlobals.h"
@@ -88,5 +89,6 @@ void InstallFrontPanelServices() {
     // A reset writes the panels' queued messages before its own.
     gResetFlushRemotePanels.store(FPPWriteAllPendingMsges);
     InstallFPPVIOperations();
+    InstallFPPDialogs();
     InstallRDServices();
 }
