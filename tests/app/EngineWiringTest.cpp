@@ -88,7 +88,6 @@ constexpr Unwired kUnwired[] = {
     {"ExecCommandServices.firstCloneInstance", "clone instances of VIs (the VI names the list; nothing makes it)"},
     {"ExecCommandServices.applyVIState", "front-panel data (the panel operations of a running or idle VI)"},
     {"MainEventServices.updateVIExecStateAfterRun", "VI execution states: no work given it yet"},
-    {"MainEventServices.fppFindDialogConnection", "front-panel protocol"},
     {"MainEventServices.fppSuspendForDialog", "front-panel protocol"},
     {"MainEventServices.fppResumeFromDialog", "front-panel protocol"},
     {"MainEventServices.fppTimerTask", "front-panel protocol"},
