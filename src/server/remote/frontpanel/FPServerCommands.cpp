@@ -12,6 +12,7 @@
 #include "server/remote/frontpanel/FPAdmission.h"
 #include "server/remote/frontpanel/FPConnection.h"
 #include "server/remote/frontpanel/FPConnectionIO.h"
+#include "server/remote/frontpanel/FPDebugRequests.h"
 #include "server/remote/frontpanel/FPControl.h"
 #include "server/remote/frontpanel/FPPDialogAnswers.h"
 #include "server/remote/frontpanel/FPServerHandlers.h"
@@ -57,6 +58,11 @@ int32_t FPServerConnection::CommandAction(MgErr err) {
     }
     // Control messages count only from the client that controls the VI.
     if (!FPPControllerAllows(this, op, received.w[kFPWordViRef])) {
+        AcknowledgeReceived(seqNo);
+        return 1;
+    }
+    // The debugging requests are a debugging client's only.
+    if (remoteDebug && FPPDebugRequest(this, received)) {
         AcknowledgeReceived(seqNo);
         return 1;
     }
