@@ -91,7 +91,6 @@ constexpr Unwired kUnwired[] = {
     {"MainEventServices.fppSuspendForDialog", "front-panel protocol"},
     {"MainEventServices.fppResumeFromDialog", "front-panel protocol"},
     {"MainEventServices.fppTimerTask", "front-panel protocol"},
-    {"MainEventServices.fpServerSendDebugOp", "front-panel protocol"},
     {"MainEventServices.rtSendVIRunNotice", "host-target protocol"},
     {"RTCommandHooks.attachFPHeap", "front-panel heaps (the data space's panel field holds the VI's panel, not a heap number)"},
     {"RTCommandHooks.setDCODefault", "front-panel data (defaults by compiled code)"},

@@ -13,6 +13,7 @@
 #include "server/remote/frontpanel/FPConnTable.h"
 #include "server/remote/frontpanel/FPConnection.h"
 #include "server/remote/frontpanel/FPConnectionIO.h"
+#include "server/remote/frontpanel/FPDebugOps.h"
 #include "server/remote/frontpanel/FPNetLoadReport.h"
 #include "server/remote/frontpanel/FPPDialogSenders.h"
 #include "server/remote/frontpanel/FPPVIServices.h"
@@ -92,6 +93,7 @@ void InstallFrontPanelServices() {
     gResetFlushRemotePanels.store(FPPWriteAllPendingMsges);
     InstallFPPVIOperations();
     InstallFPPDialogs();
+    InstallFPDebugOps();
     // Application properties 65 and 66.
     GetAppServerHooks().fpConnectionStatus.store(FPGetConnectionStatus);
     InstallRDServices();

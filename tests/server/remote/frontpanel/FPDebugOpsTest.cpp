@@ -1,0 +1,120 @@
+// What a remote-debugging client is told of a VI it holds: a stop at a
+// breakpoint object is its debugging state and then the object's words, a
+// multi-step its 56-byte record; a VI the client holds no reference of,
+// and an op-code of neither kind, tell it nothing.
+#include <memory>
+
+#include "context/support/ContextChain.h"
+#include "data/support/DataServicesScope.h"
+#include "exec/dataspace/DataSpace.h"
+#include "exec/support/DataSpaceTestSupport.h"
+#include "linker/vihooks/VITestSet.h"
+#include "manager/app/ZBCodeABI.h"
+#include "server/panel/PanelHooks.h"
+#include "server/remote/frontpanel/FPDebugOps.h"
+#include "server/remote/frontpanel/FPLoopbackSupport.h"
+#include "support/VITestSupport.h"
+#include "typedesc/builtin/TDTable.h"
+#include "typedesc/support/EngineTDServices.h"
+#include "vi/VirtualInstrument.h"
+
+namespace ZB_FILE_LOCAL {
+
+using wire::FPPClient;
+using wire::FPPFrame;
+
+constexpr VIReference_t kRef = 0x100A00;
+
+class FPDebugOpsTest : public FPLoopbackTest {
+protected:
+    void SetUp() override {
+        FPLoopbackTest::SetUp();
+        ASSERT_EQ(InitTDTable(), mgNoErr);
+        m_chain = std::make_unique<ContextChain>(NewTarget("RT", "localhost"));
+        m_vi = NewTestVI(reinterpret_cast<unsigned char const*>("\x08" "debug.vi"), m_chain->context);
+        AddToTestSet(m_vi.get());
+        m_map = MapOf({{SizedBlock(sizeof(DSInfo)), 0}});
+        MgErr err = 1;
+        m_ds.reset(DataSpace::CreateDefault(&err, m_vi.get(), 8, 0, m_map.get()));
+        ASSERT_EQ(err, mgNoErr);
+        m_vi->SetDataBlock(m_ds.get());
+        s_vi = m_vi.get();
+        m_saved = GetPanelHooks().resolveVIRef.load();
+        GetPanelHooks().resolveVIRef.store([](VIReference_t ref) { return ref == kRef ? s_vi : nullptr; });
+        m_conn = ConnectOpened(m_client);
+        ASSERT_NE(m_conn, nullptr);
+    }
+    void TearDown() override {
+        FPLoopbackTest::TearDown();
+        GetPanelHooks().resolveVIRef.store(m_saved);
+        m_vi->SetDataBlock(nullptr);
+        m_ds.reset();
+        RemoveFromTestSet(m_vi.get());
+        m_vi.reset();
+        m_chain.reset();
+        DisposeTDTable();
+        s_vi = nullptr;
+    }
+    FPPFrame Await(uint32_t op) {
+        FPPFrame frame;
+        Step(m_client, [&](FPPClient& c) {
+            if (FPPFrame const* f = c.AwaitOp(op, kFPWaitMs))
+                frame = *f;
+        });
+        return frame;
+    }
+
+    DataServicesScope m_dataServices;
+    EngineTDServices m_tdServices;
+    static inline VirtualInstrument* s_vi = nullptr;
+    VirtualInstrument* (*m_saved)(VIReference_t) = nullptr;
+    std::unique_ptr<ContextChain> m_chain;
+    std::unique_ptr<VirtualInstrument> m_vi;
+    std::unique_ptr<DSTM> m_map;
+    OwnedDataSpace m_ds;
+    FPPClient m_client;
+    FPServerConnection* m_conn = nullptr;
+};
+
+TEST_F(FPDebugOpsTest, BreakpointStopSendsTheDebugStateThenTheObjectsWords) {
+    ASSERT_EQ(m_conn->AddVIRef(kRef, nullptr, 0), mgNoErr);
+    FPServerSendDebugOp(m_conn, 76, m_ds.get(), 11, 12, 13, 0, 0);
+    FPPFrame const state = Await(kFPServerDbgVIState);
+    FPPFrame const stop = Await(76);
+    EXPECT_EQ(state.ViRef(), kRef);
+    EXPECT_EQ(state.words[12], 304u);
+    EXPECT_EQ(stop.ViRef(), kRef);
+    EXPECT_GT(stop.SeqNo(), state.SeqNo());
+    EXPECT_EQ(stop.Arg(0), 11u);
+    EXPECT_EQ(stop.Arg(1), 12u);
+    EXPECT_EQ(stop.Arg(2), 13u);
+}
+
+TEST_F(FPDebugOpsTest, MultiStepSendsItsRecord) {
+    ASSERT_EQ(m_conn->AddVIRef(kRef, nullptr, 0), mgNoErr);
+    QElement element{};
+    element.ds = m_ds->Header();
+    element.index = 1;
+    FPServerSendDebugOp(m_conn, 68, m_ds.get(), 0, 0, reinterpret_cast<intptr_t>(&element), 5, 6);
+    FPPFrame const f = Await(68);
+    ASSERT_EQ(f.tail.size(), 56u);
+    wire::Reader r(f.tail);
+    uint32_t words[14];
+    for (uint32_t& w : words)
+        w = r.U32();
+    EXPECT_EQ(words[2], 5u);
+    EXPECT_EQ(words[3], 6u);
+    EXPECT_EQ(words[5], 1u);
+    EXPECT_EQ(words[0] | words[1] | words[4], 0u);
+}
+
+TEST_F(FPDebugOpsTest, AVIWithoutTheClientsReferenceOrAnotherOpTellsNothing) {
+    FPServerSendDebugOp(m_conn, 76, m_ds.get(), 1, 2, 3, 0, 0);
+    ASSERT_EQ(m_conn->AddVIRef(kRef, nullptr, 0), mgNoErr);
+    FPServerSendDebugOp(m_conn, 67, m_ds.get(), 1, 2, 3, 0, 0);
+    Step(m_client, [](FPPClient& c) { c.Drain(100); });
+    for (FPPFrame const& f : m_client.frames())
+        EXPECT_TRUE(f.OpCode() == wire::kFPPOpServerOpenReply || f.OpCode() == wire::kFPPOpAckWindow) << f.OpCode();
+}
+
+}  // namespace ZB_FILE_LOCAL
