@@ -50,6 +50,7 @@ enum class Tail : uint8_t {
     kVIState,        // execution flags and state of the VI
     kDbgVIState,     // the VI debug state without node flags or queued elements
     kDCOUpdate,      // the display update of object P0
+    kNodeFlags,      // the data space's node flag table
 };
 
 struct WordFrom {
@@ -106,6 +107,7 @@ Row const kRows[] = {
     {63, Tail::kImageNamed, {}},
     {64, Tail::kNone, {}},
     {66, Tail::kNone, {}},
+    {67, Tail::kNodeFlags, {}},
     {68, Tail::kMultiStep, {}},
     {69, Tail::kNone, {}},
     {76, Tail::kNone, {{h20, 0, false}, {h24, 1, false}, {h28, 2, false}}},
@@ -204,6 +206,7 @@ private:
     MgErr VIState();
     MgErr DbgVIState(uint32_t* tailLength);
     MgErr DCOUpdate(uint32_t* tailLength);
+    MgErr NodeFlags(uint32_t* tailLength);
     MgErr Image(VirtualInstrument* vi, unsigned char const* name, uint32_t* tailLength);
 
     VirtualInstrument* VI() { return PanelResolveVIRef(m_msg.viRefS); }
@@ -351,6 +354,26 @@ MgErr Builder::DCOUpdate(uint32_t* tailLength) {
     return mgNoErr;
 }
 
+MgErr Builder::NodeFlags(uint32_t* tailLength) {
+    VirtualInstrument* const vi = VI();
+    DataSpace* const ds = vi ? vi->GetDataBlock() : nullptr;
+    DSHeader* const h = ds ? ds->Header() : nullptr;
+    if (!h || !h->tableA || h->tableACount <= 0)
+        return mgNoErr;
+    uint32_t const n = static_cast<uint32_t>(h->tableACount);
+    if (n > INT32_MAX / 4)
+        return mFullErr;
+    MgErr err = mgNoErr;
+    uint8_t* const out = GrowTail(m_conn.packet, 4 * n, &err);
+    if (!out)
+        return err;
+    auto const* const table = static_cast<uint32_t const*>(h->tableA);
+    for (uint32_t i = 0; i < n; ++i)
+        SetALong(out + 4 * i, static_cast<int32_t>(table[i]));
+    *tailLength = 4 * n;
+    return mgNoErr;
+}
+
 MgErr Builder::Image(VirtualInstrument* vi, unsigned char const* name, uint32_t* tailLength) {
     // Without a reference the header goes alone; a stale one is reported.
     if (!vi && m_msg.viRefS == 0)
@@ -426,6 +449,8 @@ MgErr Builder::Tail_(Tail kind, uint32_t* tailLength) {
         return DbgVIState(tailLength);
     case Tail::kDCOUpdate:
         return DCOUpdate(tailLength);
+    case Tail::kNodeFlags:
+        return NodeFlags(tailLength);
     }
     return mgNoErr;
 }

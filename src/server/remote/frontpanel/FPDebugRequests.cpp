@@ -1,19 +1,33 @@
 #include "server/remote/frontpanel/FPDebugRequests.h"
 
 #include "exec/code/NodeDebugFlags.h"
+#include "exec/code/VIRunSteps.h"
+#include "exec/dataspace/SingleStepQueue.h"
+#include "exec/sched/RunQueue.h"
+#include "exec/sched/VIEntryRecord.h"
 #include "exec/dataspace/DataSpace.h"
 #include "exec/dataspace/PanelFlags.h"
 #include "exec/sched/VIExecState.h"
 #include "manager/app/ZBCodeABI.h"
+#include "manager/numeric/ByteOrder.h"
+#include "manager/report/DebugStream.h"
 #include "server/panel/PanelHooks.h"
 #include "server/remote/frontpanel/FPConnection.h"
 #include "server/remote/paneldata/RTPanelData.h"
 #include "vi/VirtualInstrument.h"
 
+static const char _rcsid_[] = "";
+
 namespace {
 
+constexpr char kSource[] = "server/FPProtocol";
+
 enum : uint32_t {
+    kFPReqNodeFlags = 66,
+    kFPNodeFlag = 67,
     kFPServerAddHiliteVI = 69,
+    kFPDeQSSQ = 75,
+    kFPDeQSSQAck = 103,
     kFPSetVIState = 72,
     kFPSetDSNodeDBGFlags = 73,
     kFPExecOpenFP = 83,
@@ -25,6 +39,57 @@ enum : uint32_t {
 
 // The result for a VI whose data space is gone.
 constexpr MgErr kGone = 1;
+constexpr MgErr kMismatch = 42;
+// The single-stepping release's record and the word of its element.
+constexpr uint32_t kStepRecordSize = 56;
+constexpr uint32_t kStepRecordIndex = 20;
+
+void Report(_DebugOutputLevel level, char const* text, int64_t value = 0, bool withValue = false) {
+    DebugStream s(kSource, __LINE__, _rcsid_, level);
+    s << text;
+    if (withValue)
+        s << value;
+}
+
+// The client's node flag table into the data space's: the same number of
+// entries, or 42 and the table unchanged.
+MgErr DetachDSNodeFlags(DSHeader* ds, uint8_t const* tail, uint32_t n) {
+    if (!ds)
+        return kGone;
+    if (!ds->tableA) {
+        if (n > 3)
+            Report(kDWarn, "FPConnection::DetachDSNodeFlags: nHiliteTableEntries is not 0 but hiliteTablePtr is NULL!");
+        return n == 0 ? mgNoErr : kMismatch;
+    }
+    if (n % 4 != 0 || n / 4 != static_cast<uint32_t>(ds->tableACount)) {
+        Report(kDWarn, "# of NodeFlag not correct!");
+        return kMismatch;
+    }
+    DSRightsHold rights(ds);
+    auto* const table = static_cast<uint32_t*>(ds->tableA);
+    for (uint32_t i = 0; i < n / 4; ++i)
+        table[i] = static_cast<uint32_t>(GetALong(tail + 4 * i));
+    return mgNoErr;
+}
+
+// The element of the record goes on its run queue when it heads the
+// single-stepping queue; any other stays queued (0).
+MgErr ReleaseSingleStep(DSHeader* ds, uint8_t const* tail, uint32_t n) {
+    if (n < kStepRecordSize)
+        return kGone;
+    if (!ds)
+        return kMismatch;
+    auto const index = static_cast<int32_t>(GetALong(tail + kStepRecordIndex));
+    QElement* const element = QEFromIdx(ds, index);
+    int32_t const taken = element ? DSSingleStepTakeFirst(ds, element) : -1;
+    if (taken < 0) {
+        Report(kDPrintf, "Wrong qIndex or No Single stepping Que !!!");
+        return kMismatch;
+    }
+    if (taken > 0)
+        EnQRunQ(element);
+    return mgNoErr;
+}
 
 MgErr Send(FPServerConnection* conn, uint32_t opCode, FPPacketHeader const& request, MgErr result, bool answer) {
     FPMsgInfo msg;
@@ -64,10 +129,22 @@ MgErr OpenPanel(FPServerConnection* conn, VirtualInstrument* vi, DSHeader* h, FP
 
 }  // namespace
 
-bool FPPDebugRequest(FPServerConnection* conn, FPPacketHeader const& request) {
+bool FPPDebugRequest(FPServerConnection* conn, FPPacketHeader const& request, uint8_t const* tail,
+                     uint32_t tailSize) {
     VirtualInstrument* vi = nullptr;
     DSHeader* const ds = LiveDS(request, &vi);
+    if (!tail)
+        tailSize = 0;
     switch (request.OpCode()) {
+    case kFPReqNodeFlags:
+        Send(conn, kFPNodeFlag, request, mgNoErr, false);
+        return true;
+    case kFPNodeFlag:
+        Answer(conn, kFPNodeFlagAck, request, DetachDSNodeFlags(ds, tail, tailSize));
+        return true;
+    case kFPDeQSSQ:
+        Answer(conn, kFPDeQSSQAck, request, ReleaseSingleStep(ds, tail, tailSize));
+        return true;
     case kFPSetVIState:
         if (ds) {
             vi->SetVIInstrState(request.Arg(0));

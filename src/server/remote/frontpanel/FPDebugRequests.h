@@ -1,11 +1,17 @@
 // Requests of a remote-debugging client on a VI of its connection, each
-// answered with its acknowledgement: the VI's state, node debug flags, the
-// panel opened with its values, and the VI's debugging state.
+// answered with its acknowledgement: the node flag table both ways, the
+// VI's state, node debug flags, the release of a single-stepped element,
+// the panel opened with its values, and the VI's debugging state. Every
+// word taken from the tail is checked against its length first.
 #pragma once
 
 #include "server/remote/frontpanel/FPPacket.h"
 
 class FPServerConnection;
 
-// Performs the request when it is one of these: true, else false.
-bool FPPDebugRequest(FPServerConnection* conn, FPPacketHeader const& request);
+#include <cstdint>
+
+// Performs the request (tail: its tailSize bytes, in wire order) when it is
+// one of these: true, else false.
+bool FPPDebugRequest(FPServerConnection* conn, FPPacketHeader const& request, uint8_t const* tail,
+                     uint32_t tailSize);

@@ -62,7 +62,7 @@ int32_t FPServerConnection::CommandAction(MgErr err) {
         return 1;
     }
     // The debugging requests are a debugging client's only.
-    if (remoteDebug && FPPDebugRequest(this, received)) {
+    if (remoteDebug && FPPDebugRequest(this, received, *body, static_cast<uint32_t>(GetAttrVectorSizeLength()))) {
         AcknowledgeReceived(seqNo);
         return 1;
     }

@@ -1,7 +1,9 @@
 // What a remote-debugging client is told of a VI it holds: a stop at a
 // breakpoint object is its debugging state and then the object's words, a
 // multi-step its 56-byte record; a VI the client holds no reference of,
-// and an op-code of neither kind, tell it nothing.
+// and an op-code of neither kind, tell it nothing. Its node flag table goes
+// both ways, the client's only when it has the VI's number of entries, and
+// a single-stepping release needs its whole record.
 #include <memory>
 
 #include "context/support/ContextChain.h"
@@ -12,6 +14,7 @@
 #include "manager/app/ZBCodeABI.h"
 #include "server/panel/PanelHooks.h"
 #include "server/remote/frontpanel/FPDebugOps.h"
+#include "server/remote/frontpanel/FPDebugRequests.h"
 #include "server/remote/frontpanel/FPLoopbackSupport.h"
 #include "support/VITestSupport.h"
 #include "typedesc/builtin/TDTable.h"
@@ -115,6 +118,81 @@ TEST_F(FPDebugOpsTest, AVIWithoutTheClientsReferenceOrAnotherOpTellsNothing) {
     Step(m_client, [](FPPClient& c) { c.Drain(100); });
     for (FPPFrame const& f : m_client.frames())
         EXPECT_TRUE(f.OpCode() == wire::kFPPOpServerOpenReply || f.OpCode() == wire::kFPPOpAckWindow) << f.OpCode();
+}
+
+FPPacketHeader Request(uint32_t op, uint32_t seqNo, uint32_t tailSize) {
+    FPPacketHeader h{};
+    h.w[kFPWordViRef] = kRef;
+    h.w[kFPWordSeqNo] = seqNo;
+    h.w[kFPWordOpCode] = op;
+    h.w[kFPWordTailLength] = tailSize;
+    return h;
+}
+
+wire::Bytes Words(std::initializer_list<uint32_t> words) {
+    wire::Bytes b;
+    for (uint32_t w : words)
+        b.insert(b.end(), {uint8_t(w >> 24), uint8_t(w >> 16), uint8_t(w >> 8), uint8_t(w)});
+    return b;
+}
+
+TEST_F(FPDebugOpsTest, NodeFlagTablesGoBothWaysWithTheVIsNumberOfEntriesOnly) {
+    uint32_t table[3] = {0x10, 0x20, 0x30};
+    DSHeader* const h = m_ds->Header();
+    h->tableA = table;
+    h->tableACount = 3;
+    ASSERT_TRUE(FPPDebugRequest(m_conn, Request(66, 1, 0), nullptr, 0));
+    FPPFrame const flags = Await(67);
+    EXPECT_EQ(flags.ViRef(), kRef);
+    EXPECT_EQ(flags.tail, Words({0x10, 0x20, 0x30}));
+    struct Row {
+        wire::Bytes tail;
+        int32_t result;
+    } const rows[] = {
+        {Words({1, 2, 3, 4}), 42},  // one entry too many
+        {Words({1, 2}), 42},
+        {wire::Bytes(11, 1), 42},
+        {Words({7, 8, 9}), 0},
+    };
+    uint32_t seq = 10;
+    for (Row const& row : rows) {
+        auto const size = static_cast<uint32_t>(row.tail.size());
+        ASSERT_TRUE(FPPDebugRequest(m_conn, Request(67, ++seq, size), row.tail.data(), size));
+        FPPFrame f;
+        Step(m_client, [&](FPPClient& c) {
+            if (FPPFrame const* g = c.AwaitRefSeq(seq, kFPWaitMs))
+                f = *g;
+        });
+        EXPECT_EQ(f.OpCode(), 95u);
+        EXPECT_EQ(f.Error(), row.result) << row.tail.size();
+        if (row.result != 0) {
+            EXPECT_EQ(table[0], 0x10u);
+        }
+    }
+    EXPECT_EQ(table[0], 7u);
+    EXPECT_EQ(table[2], 9u);
+    h->tableA = nullptr;
+    h->tableACount = 0;
+}
+
+TEST_F(FPDebugOpsTest, SingleSteppingReleaseNeedsItsWholeRecordAndAQueue) {
+    wire::Bytes record(56, 0);
+    record[23] = 1;  // element index 1
+    // A cut record is refused with 1; a whole one without a queue with 42.
+    ASSERT_TRUE(FPPDebugRequest(m_conn, Request(75, 21, 24), record.data(), 24));
+    ASSERT_TRUE(FPPDebugRequest(m_conn, Request(75, 22, 56), record.data(), 56));
+    FPPFrame cut;
+    FPPFrame whole;
+    Step(m_client, [&](FPPClient& c) {
+        if (FPPFrame const* f = c.AwaitRefSeq(21, kFPWaitMs))
+            cut = *f;
+        if (FPPFrame const* f = c.AwaitRefSeq(22, kFPWaitMs))
+            whole = *f;
+    });
+    EXPECT_EQ(cut.OpCode(), 103u);
+    EXPECT_EQ(cut.Error(), 1);
+    EXPECT_EQ(whole.OpCode(), 103u);
+    EXPECT_EQ(whole.Error(), 42);
 }
 
 }  // namespace ZB_FILE_LOCAL

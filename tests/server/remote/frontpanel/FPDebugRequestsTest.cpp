@@ -52,21 +52,23 @@ TEST_F(FPDebugRequestsTest, RequestsOnAGoneVIAreAnsweredWithTheirResult) {
         {72, 0, 100, 1},
         {73, 77, 101, 77},  // the request's own error word
         {83, 0, 107, 1},
+        {67, 0, 95, 1},
+        {75, 0, 103, 1},  // no record: refused before the VI is looked at
     };
     uint32_t seq = 40;
     for (Row const& row : rows) {
-        ASSERT_TRUE(FPPDebugRequest(m_conn, Request(row.op, ++seq, row.requestError, {1, 2, 3})));
+        ASSERT_TRUE(FPPDebugRequest(m_conn, Request(row.op, ++seq, row.requestError, {1, 2, 3}), nullptr, 0));
         FPPFrame const f = Await(row.answer);
         EXPECT_EQ(f.OpCode(), row.answer);
         EXPECT_EQ(f.ViRef(), 0x100900u);
         EXPECT_EQ(f.RefSeqNo(), seq);
         EXPECT_EQ(f.Error(), row.result) << "op " << row.op;
     }
-    EXPECT_FALSE(FPPDebugRequest(m_conn, Request(75, 1, 0, {})));
+    EXPECT_FALSE(FPPDebugRequest(m_conn, Request(19, 1, 0, {}), nullptr, 0));
 }
 
 TEST_F(FPDebugRequestsTest, DebugStateRequestSendsTheStateThenTheHighlightNotice) {
-    ASSERT_TRUE(FPPDebugRequest(m_conn, Request(104, 9, 0, {})));
+    ASSERT_TRUE(FPPDebugRequest(m_conn, Request(104, 9, 0, {}), nullptr, 0));
     FPPFrame const state = Await(kFPServerDbgVIState);
     EXPECT_EQ(state.Error(), 1);  // no live data space
     FPPFrame const hilite = Await(69);
