@@ -1,6 +1,7 @@
 #include "server/remote/frontpanel/FPDebugRequests.h"
 
 #include "exec/code/NodeDebugFlags.h"
+#include "exec/code/VIDebugHooks.h"
 #include "exec/code/VIRunSteps.h"
 #include "exec/dataspace/SingleStepQueue.h"
 #include "exec/sched/RunQueue.h"
@@ -26,6 +27,10 @@ enum : uint32_t {
     kFPReqNodeFlags = 66,
     kFPNodeFlag = 67,
     kFPServerAddHiliteVI = 69,
+    kFPDelQEFromHiliteList = 70,
+    kFPEmptyHiliteList = 71,
+    kFPDelQEFromHiliteListAck = 98,
+    kFPEmptyHiliteListAck = 99,
     kFPDeQSSQ = 75,
     kFPDeQSSQAck = 103,
     kFPSetVIState = 72,
@@ -43,6 +48,7 @@ constexpr MgErr kMismatch = 42;
 // The single-stepping release's record and the word of its element.
 constexpr uint32_t kStepRecordSize = 56;
 constexpr uint32_t kStepRecordIndex = 20;
+constexpr uint32_t kKeepsHiliteList = 0x80;
 
 void Report(_DebugOutputLevel level, char const* text, int64_t value = 0, bool withValue = false) {
     DebugStream s(kSource, __LINE__, _rcsid_, level);
@@ -69,6 +75,35 @@ MgErr DetachDSNodeFlags(DSHeader* ds, uint8_t const* tail, uint32_t n) {
     auto* const table = static_cast<uint32_t*>(ds->tableA);
     for (uint32_t i = 0; i < n / 4; ++i)
         table[i] = static_cast<uint32_t>(GetALong(tail + 4 * i));
+    return mgNoErr;
+}
+
+// The element of tail word 20 leaves the highlight list.
+MgErr DelFromHiliteList(DSHeader* ds, uint8_t const* tail, uint32_t n) {
+    if (!ds || n < kStepRecordIndex + 4)
+        return kGone;
+    auto const index = static_cast<int32_t>(GetALong(tail + kStepRecordIndex));
+    DSRightsHold rights(ds);
+    QElement* const element = QEFromIdx(ds, index);
+    if (!element) {
+        Report(kDWarn, "QE not found, qeIndex = ", index, true);
+        return kGone;
+    }
+    HiliteRemove(ds, element);
+    return mgNoErr;
+}
+
+// Every element leaves the highlight list, unless the VI keeps it (0x80).
+MgErr EmptyHiliteList(DSHeader* ds, VirtualInstrument* vi) {
+    if (!ds)
+        return kGone;
+    if (vi->GetVIFlags() & kKeepsHiliteList)
+        return mgNoErr;
+    DSRightsHold rights(ds);
+    // Bounded by the list's entries, so that a damaged chain ends.
+    for (int64_t left = int64_t{ds->cloneCount} + 3; left > 0 && HilitePop(ds) != 0; --left) {
+    }
+    HiliteFree(ds);
     return mgNoErr;
 }
 
@@ -141,6 +176,12 @@ bool FPPDebugRequest(FPServerConnection* conn, FPPacketHeader const& request, ui
         return true;
     case kFPNodeFlag:
         Answer(conn, kFPNodeFlagAck, request, DetachDSNodeFlags(ds, tail, tailSize));
+        return true;
+    case kFPDelQEFromHiliteList:
+        Answer(conn, kFPDelQEFromHiliteListAck, request, DelFromHiliteList(ds, tail, tailSize));
+        return true;
+    case kFPEmptyHiliteList:
+        Answer(conn, kFPEmptyHiliteListAck, request, EmptyHiliteList(ds, vi));
         return true;
     case kFPDeQSSQ:
         Answer(conn, kFPDeQSSQAck, request, ReleaseSingleStep(ds, tail, tailSize));

@@ -8,6 +8,8 @@
 
 #include "context/support/ContextChain.h"
 #include "data/support/DataServicesScope.h"
+#include "exec/code/VIDebugHooks.h"
+#include "exec/code/VIRunSteps.h"
 #include "exec/dataspace/DataSpace.h"
 #include "exec/support/DataSpaceTestSupport.h"
 #include "linker/vihooks/VITestSet.h"
@@ -173,6 +175,33 @@ TEST_F(FPDebugOpsTest, NodeFlagTablesGoBothWaysWithTheVIsNumberOfEntriesOnly) {
     EXPECT_EQ(table[2], 9u);
     h->tableA = nullptr;
     h->tableACount = 0;
+}
+
+TEST_F(FPDebugOpsTest, HighlightListIsEmptiedAndAnElementIsTakenOffOnlyByAWholeIndexWord) {
+    DSHeader* const h = m_ds->Header();
+    QElement element{};
+    element.ds = h;
+    element.index = 1;
+    {
+        DSRightsHold rights(h);
+        ASSERT_NE(HiliteAdd(h, &element), nullptr);
+    }
+    wire::Bytes cut(22, 0);
+    ASSERT_TRUE(FPPDebugRequest(m_conn, Request(70, 31, 22), cut.data(), 22));
+    ASSERT_TRUE(FPPDebugRequest(m_conn, Request(71, 32, 0), nullptr, 0));
+    FPPFrame del;
+    FPPFrame empty;
+    Step(m_client, [&](FPPClient& c) {
+        if (FPPFrame const* f = c.AwaitRefSeq(31, kFPWaitMs))
+            del = *f;
+        if (FPPFrame const* f = c.AwaitRefSeq(32, kFPWaitMs))
+            empty = *f;
+    });
+    EXPECT_EQ(del.OpCode(), 98u);
+    EXPECT_EQ(del.Error(), 1);
+    EXPECT_EQ(empty.OpCode(), 99u);
+    EXPECT_EQ(empty.Error(), 0);
+    EXPECT_EQ(h->highlightTable, nullptr);
 }
 
 TEST_F(FPDebugOpsTest, SingleSteppingReleaseNeedsItsWholeRecordAndAQueue) {

@@ -53,6 +53,8 @@ TEST_F(FPDebugRequestsTest, RequestsOnAGoneVIAreAnsweredWithTheirResult) {
         {73, 77, 101, 77},  // the request's own error word
         {83, 0, 107, 1},
         {67, 0, 95, 1},
+        {70, 0, 98, 1},
+        {71, 0, 99, 1},
         {75, 0, 103, 1},  // no record: refused before the VI is looked at
     };
     uint32_t seq = 40;
