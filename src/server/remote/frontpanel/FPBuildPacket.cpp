@@ -17,6 +17,7 @@
 #include "server/remote/frontpanel/FPConnection.h"
 #include "server/remote/frontpanel/FPImageBuilder.h"
 #include "server/remote/frontpanel/FPMsgLayout.h"
+#include "server/remote/frontpanel/FPProbeValue.h"
 #include "server/remote/paneldata/RTBlocks.h"
 #include "server/remote/paneldata/RTPanelData.h"
 #include "server/remote/paneldata/RTPanelTables.h"
@@ -51,6 +52,7 @@ enum class Tail : uint8_t {
     kDbgVIState,     // the VI debug state without node flags or queued elements
     kDCOUpdate,      // the display update of object P0
     kNodeFlags,      // the data space's node flag table
+    kProbeValue,     // the value of probe P0
 };
 
 struct WordFrom {
@@ -110,7 +112,9 @@ Row const kRows[] = {
     {67, Tail::kNodeFlags, {}},
     {68, Tail::kMultiStep, {}},
     {69, Tail::kNone, {}},
+    {74, Tail::kProbeValue, {}},
     {76, Tail::kNone, {{h20, 0, false}, {h24, 1, false}, {h28, 2, false}}},
+    {80, Tail::kProbeValue, {}},
     {81, Tail::kNone, {}},
     {82, Tail::kNone, {}},
     {85, Tail::kDbgVIState, {}},
@@ -207,6 +211,7 @@ private:
     MgErr DbgVIState(uint32_t* tailLength);
     MgErr DCOUpdate(uint32_t* tailLength);
     MgErr NodeFlags(uint32_t* tailLength);
+    MgErr ProbeValue(uint32_t* tailLength);
     MgErr Image(VirtualInstrument* vi, unsigned char const* name, uint32_t* tailLength);
 
     VirtualInstrument* VI() { return PanelResolveVIRef(m_msg.viRefS); }
@@ -374,6 +379,32 @@ MgErr Builder::NodeFlags(uint32_t* tailLength) {
     return mgNoErr;
 }
 
+MgErr Builder::ProbeValue(uint32_t* tailLength) {
+    bool const asked = m_msg.opCode == kFPServerProbeValue;
+    VirtualInstrument* const vi = VI();
+    DataSpace* const ds = vi ? vi->GetDataBlock() : nullptr;
+    DSHeader* const h = ds ? ds->Header() : nullptr;
+    if (!h || !IsValidDataSpace(h)) {
+        if (!asked)
+            return mgArgErr;
+        Report(kDWarn, "FPServerConnection::BuildPacket: Invalid DS Header");
+        m_header.w[kFPWordError] = 1;
+        return mgNoErr;
+    }
+    bool written = false;
+    auto const probe = static_cast<int32_t>(m_msg.params[0]);
+    if (MgErr const err = FPBuildProbeValue(h, probe, m_conn.packet, &m_header, &written, tailLength))
+        return err;
+    if (written)
+        return mgNoErr;
+    // The automatic value goes only with a value; the answer always goes.
+    if (!asked)
+        return mgArgErr;
+    m_header.w[h20] = static_cast<uint32_t>(probe);
+    m_header.w[kFPWordError] = 1;
+    return mgNoErr;
+}
+
 MgErr Builder::Image(VirtualInstrument* vi, unsigned char const* name, uint32_t* tailLength) {
     // Without a reference the header goes alone; a stale one is reported.
     if (!vi && m_msg.viRefS == 0)
@@ -451,6 +482,8 @@ MgErr Builder::Tail_(Tail kind, uint32_t* tailLength) {
         return DCOUpdate(tailLength);
     case Tail::kNodeFlags:
         return NodeFlags(tailLength);
+    case Tail::kProbeValue:
+        return ProbeValue(tailLength);
     }
     return mgNoErr;
 }

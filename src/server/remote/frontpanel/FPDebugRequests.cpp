@@ -32,6 +32,7 @@ enum : uint32_t {
     kFPDelQEFromHiliteListAck = 98,
     kFPEmptyHiliteListAck = 99,
     kFPDeQSSQ = 75,
+    kFPClientGetProbeValue = 79,
     kFPDeQSSQAck = 103,
     kFPSetVIState = 72,
     kFPSetDSNodeDBGFlags = 73,
@@ -183,6 +184,14 @@ bool FPPDebugRequest(FPServerConnection* conn, FPPacketHeader const& request, ui
     case kFPEmptyHiliteList:
         Answer(conn, kFPEmptyHiliteListAck, request, EmptyHiliteList(ds, vi));
         return true;
+    case kFPClientGetProbeValue: {
+        FPMsgInfo msg;
+        conn->InitMsgInfo(&msg, kFPServerProbeValue, 0, request.w[kFPWordViRef]);
+        msg.refSeqNo = request.SeqNo();
+        msg.params[0] = request.Arg(0);
+        conn->SendPacket(&msg, 0);
+        return true;
+    }
     case kFPDeQSSQ:
         Answer(conn, kFPDeQSSQAck, request, ReleaseSingleStep(ds, tail, tailSize));
         return true;

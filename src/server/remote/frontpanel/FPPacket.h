@@ -83,6 +83,7 @@ enum FPOpCode : uint32_t {
     kFPClientSubPanelDownloadAck = 60,
     kFPServerInsertSubPanelVI = 63,
     kFPDownloadProbeVI = 77,
+    kFPServerProbeValue = 80,
     kFPServerDbgVIState = 85,
     kFPNodeFlagAck = 95,
     kFPClientAck96 = 96,

@@ -3,7 +3,8 @@
 // multi-step its 56-byte record; a VI the client holds no reference of,
 // and an op-code of neither kind, tell it nothing. Its node flag table goes
 // both ways, the client's only when it has the VI's number of entries, and
-// a single-stepping release needs its whole record.
+// a single-stepping release needs its whole record. A probe's value goes
+// flattened, an array's as its sizes, a missing probe's answer with error 1.
 #include <memory>
 
 #include "context/support/ContextChain.h"
@@ -18,9 +19,11 @@
 #include "server/remote/frontpanel/FPDebugOps.h"
 #include "server/remote/frontpanel/FPDebugRequests.h"
 #include "server/remote/frontpanel/FPLoopbackSupport.h"
+#include "server/remote/messages/RTBuildHooks.h"
 #include "support/VITestSupport.h"
 #include "typedesc/builtin/TDTable.h"
 #include "typedesc/support/EngineTDServices.h"
+#include "typedesc/support/FlatTestSupport.h"
 #include "vi/VirtualInstrument.h"
 
 namespace ZB_FILE_LOCAL {
@@ -202,6 +205,79 @@ TEST_F(FPDebugOpsTest, HighlightListIsEmptiedAndAnElementIsTakenOffOnlyByAWholeI
     EXPECT_EQ(empty.OpCode(), 99u);
     EXPECT_EQ(empty.Error(), 0);
     EXPECT_EQ(h->highlightTable, nullptr);
+}
+
+// Probe 1 holds a 32-bit integer, probe 2 a one-dimensional array of
+// three; no other probe exists.
+struct Probes {
+    static inline int32_t value = 0x01020304;
+    static inline DSHandle array = nullptr;
+    static inline TDR scalarType;
+    static inline TDR arrayType;
+    static bool Find(DSHeader*, int32_t probe, bool, void** data, TDR* type) {
+        if (probe == 1) {
+            *data = &value;
+            *type = scalarType;
+            return true;
+        }
+        if (probe == 2) {
+            *data = &array;
+            *type = arrayType;
+            return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(FPDebugOpsTest, ProbeValuesGoFlattenedOrAsTheArraysSizesAndAMissingProbeAnswersWithError1) {
+    auto const saved = GetRTBuildHooks().findProbeValue;
+    Probes::scalarType = FromFlat(flat::I32());
+    Probes::arrayType = FromFlat(flat::Array({-1}, flat::I32()));
+    Probes::array = DSNewHClr(4 + 3 * 4);
+    reinterpret_cast<int32_t*>(*Probes::array)[0] = 3;
+    GetRTBuildHooks().findProbeValue = Probes::Find;
+    struct Row {
+        uint32_t probe;
+        int32_t error;
+        wire::Bytes tail;
+    } const rows[] = {
+        {1, 0, {1, 2, 3, 4}},
+        {2, 0, {0, 0, 0, 1, 0, 0, 0, 3}},
+        {3, 1, {}},
+    };
+    uint32_t seq = 50;
+    for (Row const& row : rows) {
+        FPPacketHeader request = Request(79, ++seq, 0);
+        request.w[kFPWordArg0] = row.probe;
+        ASSERT_TRUE(FPPDebugRequest(m_conn, request, nullptr, 0));
+        FPPFrame f;
+        Step(m_client, [&](FPPClient& c) {
+            if (FPPFrame const* g = c.AwaitRefSeq(seq, kFPWaitMs))
+                f = *g;
+        });
+        EXPECT_EQ(f.OpCode(), uint32_t{kFPServerProbeValue});
+        EXPECT_EQ(f.Error(), row.error) << row.probe;
+        EXPECT_EQ(f.Arg(0), row.probe);
+        EXPECT_EQ(f.Arg(1), row.tail.size());
+        EXPECT_EQ(f.Arg(2), 0u);
+        EXPECT_EQ(f.tail, row.tail) << row.probe;
+    }
+    // The automatic value of a missing probe is not sent at all.
+    FPMsgInfo automatic;
+    m_conn->InitMsgInfo(&automatic, 74, 0, kRef);
+    automatic.params[0] = 3;
+    m_conn->SendPacket(&automatic, 0);
+    FPMsgInfo marker;
+    m_conn->InitMsgInfo(&marker, kFPServerVIIdle, 0, 0);
+    m_conn->SendPacket(&marker, 0);
+    Await(kFPServerVIIdle);
+    for (FPPFrame const& g : m_client.frames())
+        EXPECT_NE(g.OpCode(), 74u);
+    GetRTBuildHooks().findProbeValue = saved;
+    DSDisposeHandle(Probes::array);
+    Probes::array = nullptr;
+    Probes::scalarType = TDR();
+    Probes::arrayType = TDR();
 }
 
 TEST_F(FPDebugOpsTest, SingleSteppingReleaseNeedsItsWholeRecordAndAQueue) {
