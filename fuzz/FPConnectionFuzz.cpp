@@ -1,6 +1,6 @@
 // Runs a front-panel server connection over an arbitrary client stream
 // through a fake socket layer: the header and tail reads, StandardizePacket
-// and the stand-in dispatch, with the acknowledgements and replies written
+// and the dispatch, with the acknowledgements and replies written
 // back. Input: a mode byte (bit 1: reads complete later, bit 2: so do
 // writes, bit 3: writes fail), then the stream. Every message dispatched
 // is a whole header with the tail it announced, every written packet is a
@@ -9,67 +9,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "FuzzPendingSocket.h"
-#include "FuzzSupport.h"
-#include "editor/events/EventPosting.h"
-#include "editor/events/InternalMessages.h"
-#include "manager/app/EventQueue.h"
-#include "manager/app/WindowManager.h"
-#include "manager/config/ConfigAccess.h"
-#include "manager/numeric/ByteOrder.h"
-#include "server/remote/frontpanel/FPConnTable.h"
-#include "server/remote/frontpanel/FPConnection.h"
-#include "server/remote/frontpanel/FPConnectionIO.h"
-#include "server/remote/frontpanel/FrontPanelServices.h"
+#include "FPFuzzHarness.h"
 
 namespace {
-
-constexpr MagicCookie_t kSocket = 0x100001;
-constexpr int32_t kTailCap = 0x8000;
-
-FuzzPendingSocket* gSocket = nullptr;
-
-MgErr FakeRead(MagicCookie_t, void* buffer, int32_t* count, int32_t, NCCompletionProc proc, uintptr_t arg, int32_t) {
-    return gSocket->Read(buffer, count, proc, arg);
-}
-
-MgErr FakeWrite(MagicCookie_t, void const* buffer, int32_t* count, int32_t, NCCompletionProc proc, uintptr_t arg) {
-    Check(*count >= static_cast<int32_t>(kFPPacketHeaderSize));
-    return gSocket->Write(buffer, count, proc, arg);
-}
-
-// Pending operations end with 66, as the socket layer's do.
-MgErr FakeClose(MagicCookie_t) {
-    gSocket->closed = true;
-    return mgNoErr;
-}
-
-MgErr FakeNoDelay(MagicCookie_t, int32_t, int32_t*) {
-    return mgNoErr;
-}
-
-bool Start() {
-    EnsureZoneAndQuietReports();
-    EnsureUserInterfaceThread();
-    char const* args[] = {"zbrt"};
-    if (CfgInit(1, const_cast<char**>(args)) != mgNoErr || WEventQueueInit(1) != mgNoErr ||
-        WMgrInit(0, nullptr) != mgNoErr)
-        return false;
-    WSetEventProc(WRealWind(wAPPWIND, 1), [](WEvent* event, intptr_t) {
-        if (event->what == kWEvZBMessage || event->what == -kWEvZBMessage)
-            HandleZBMessage(*event);
-        return int32_t{0};
-    });
-    InstallFrontPanelServices();
-    FPSocketCalls& calls = GetFPSocketCalls();
-    calls.read = FakeRead;
-    calls.write = FakeWrite;
-    calls.close = FakeClose;
-    calls.setNoDelay = FakeNoDelay;
-    GetFPSettings().maxTailBytes = kTailCap;
-    GetFPSettings().inactivityOn = 0;
-    return true;
-}
 
 // The messages dispatched since the last call, as the stream has them; at
 // is where the next one starts in the stream.
@@ -100,20 +42,11 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     Check(ids.size() <= 1);
     size_t seen = 0;
     size_t at = 0;
-    for (int rounds = 0; rounds < 100000 && !FPConnectionIDs().empty(); ++rounds) {
-        if (!ids.empty())
-            if (FPConnection* const conn = ResolveConnectionID(ids[0]); conn && !conn->IsClosing()) {
-                // Inputs are too short to overflow the record.
-                VerifyDispatched(static_cast<FPServerConnection*>(conn), data + 1, size - 1, &seen, &at);
-            }
-        if (socket.Pending())
-            socket.CompleteOne(kSocket);
-        else if (WCountAvailableEvents() > 0)
-            WDispatchQueuedEvents();
-        else if (FPConnection* const conn = ids.empty() ? nullptr : ResolveConnectionID(ids[0]))
-            // The stream ended without a read error: the connection goes.
-            conn->CloseNow(mgArgErr);
-    }
+    if (!ids.empty())
+        // Inputs are too short to overflow the record.
+        RunUntilGone(socket, ids[0], [&](FPServerConnection* conn) {
+            VerifyDispatched(conn, data + 1, size - 1, &seen, &at);
+        });
     Check(FPConnectionIDs().empty());
     gSocket = nullptr;
     return 0;

@@ -139,6 +139,7 @@ declare -A modules=(
   [ClassTableFuzz]="src/server/base/ZBObjClassTable.cpp src/server/base/ZBObjClassIDMap.cpp src/server/base/ZBObjLookups.cpp"
   [DataRunConvertFuzz]="src/manager/numeric/NumArrayConvert.cpp"
   [DatalogFuzz]="src/execsupp/fileio/DatalogFormat.cpp src/execsupp/fileio/DatalogIndex.cpp src/execsupp/fileio/DatalogRecords.cpp src/execsupp/fileio/DatalogInput.cpp"
+  [CommandActionFuzz]="src/server/remote/frontpanel/FPServerCommands.cpp src/server/remote/frontpanel/FPServerHandlers.cpp src/server/remote/frontpanel/FPBuildPacket.cpp"
   [FPConnectionFuzz]="src/server/remote/frontpanel/FPPacket.cpp src/server/remote/frontpanel/FPConnectionIO.cpp"
   [VIImageWalkFuzz]="src/server/remote/frontpanel/FPVIImage.cpp src/server/remote/frontpanel/FPPacket.cpp"
   [FPReadBinaryFuzz]="src/execsupp/fileio/FileRead.cpp"

@@ -123,6 +123,14 @@ void WriteServerRemoteSeeds(SeedCorpus& corpus) {
                                     FPMessage(5, 32, 0, {}), FPMessage(9, 29, 0, {})});
     for (uint8_t mode : {0, 2, 4, 6, 8})
         corpus.Add("FPConnectionFuzz", "session-" + std::to_string(mode), Concat({Bytes{mode}, fpSession}));
+    // After the open: each kind of request, a truncated tail, a control
+    // message, an alert answer, a failed acknowledgement, the close.
+    Bytes const commands = Concat({FPMessage(1, 3, 0, {}), FPMessage(2, 113, 0, Bytes(4, 0)), FPMessage(3, 41, 0, {}),
+                                   FPMessage(4, 8, 0, Bytes(40, 2)), FPMessage(5, 12, 0, {}), FPMessage(6, 38, 0, {}),
+                                   FPMessage(7, 2, 0, {4, 'a', '.', 'v', 'i'}), FPMessage(8, 31, 0, {}),
+                                   FPMessage(9, 96, 0, {}), FPMessage(10, 1, 0, {})});
+    for (uint8_t mode : {0, 1, 2, 5, 8})
+        corpus.Add("CommandActionFuzz", "commands-" + std::to_string(mode), Concat({Bytes{mode}, commands}));
     Bytes debugImage(580, 0);
     for (int block = 0; block < 9; ++block)
         debugImage.insert(debugImage.end(), {0, 0, 0, 2, 9, 9});

@@ -1,5 +1,6 @@
 #include "server/net/FPConnWriteQueElm.h"
 
+#include <atomic>
 #include <iterator>
 
 #include "manager/report/DebugStream.h"
@@ -19,9 +20,15 @@ enum : uint32_t {
     kFPServerVIState = 22,
     kFPServerDDOPropOrMethCall = 23,
     kFPServerObjectData = 27,
+    kFPServerCloseSubVI = 37,
+    kFPServerOpenSubVI = 42,
+    kFPServerOneButtonAlert = 43,
+    kFPServerTwoButtonAlert = 44,
     kFPServerDialogOpen = 45,
+    kFPServerDialogEnable = 47,
     kFPServerDialogOpenEx = 48,
     kFPServerDialogUpdate = 49,
+    kFPServerDbgOpenSubVIPanel = 90,
     kFPServerObjectDataEx = 119,
 };
 
@@ -32,7 +39,33 @@ constexpr QueuedStorage kOwned[] = {
     {kFPServerDDOPropOrMethCall, 1, QueuedStorageKind::kPtr}, {kFPServerObjectData, 3, QueuedStorageKind::kPtr},
     {kFPServerDialogOpen, 4, QueuedStorageKind::kHandle},     {kFPServerDialogOpenEx, 3, QueuedStorageKind::kHandle},
     {kFPServerDialogUpdate, 2, QueuedStorageKind::kHandle},   {kFPServerObjectDataEx, 2, QueuedStorageKind::kPtr},
+    {kFPServerOneButtonAlert, 4, QueuedStorageKind::kHandle}, {kFPServerTwoButtonAlert, 4, QueuedStorageKind::kHandle},
 };
+
+// The words of pending front-panel references a message carries until its
+// packet is built, which hands them to the connection's list and clears
+// them; a message dropped before that finishes them without an answer.
+struct PendingRefWord {
+    uint32_t opCode;
+    int32_t word;
+};
+constexpr PendingRefWord kPendingRefs[] = {
+    {kFPServerCloseSubVI, 0},     {kFPServerOpenSubVI, 0},         {kFPServerOneButtonAlert, 3},
+    {kFPServerTwoButtonAlert, 3}, {kFPServerDialogOpen, 5},        {kFPServerDialogEnable, 1},
+    {kFPServerDialogOpenEx, 4},   {kFPServerDialogUpdate, 3},      {kFPServerDbgOpenSubVIPanel, 0},
+};
+
+std::atomic<FPConnWriteQueElm::PendingRefProc> gFinishPendingRef{nullptr};
+
+void FinishPendingRefs(FPMsgInfo& msg) {
+    for (PendingRefWord const& row : kPendingRefs)
+        if (row.opCode == msg.opCode && msg.params[row.word]) {
+            uintptr_t const ref = msg.params[row.word];
+            msg.params[row.word] = 0;
+            if (auto const finish = gFinishPendingRef.load(std::memory_order_acquire))
+                finish(ref);
+        }
+}
 
 bool ChecksDuplicates(uint32_t op) {
     return op == kFPClientDCOUpdate || op == kFPServerDCOUpdate || op == kFPClientSignalFPActivity ||
@@ -52,6 +85,7 @@ FPConnWriteQueElm::FPConnWriteQueElm(FPMsgInfo const& msg) : m_msg(msg) {}
 
 FPConnWriteQueElm::~FPConnWriteQueElm() {
     FreeQueuedStorage(kOwned, static_cast<int32_t>(std::size(kOwned)), m_msg.opCode, m_msg.params);
+    FinishPendingRefs(m_msg);
     uintptr_t& ref = m_msg.params[kAsyncRefParam];
     if (m_msg.opCode == kFPServerDDOPropOrMethCall && ref) {
         auto* const async = reinterpret_cast<AsyncRef*>(ref);
@@ -70,6 +104,10 @@ void* FPConnWriteQueElm::operator new(std::size_t) {
 
 void FPConnWriteQueElm::operator delete(void* p) {
     FPConnWriteQueElmPool::Release(p);
+}
+
+void FPConnWriteQueElm::SetPendingRefProc(PendingRefProc proc) {
+    gFinishPendingRef.store(proc, std::memory_order_release);
 }
 
 MgErr FPConnWriteQueElm::InitPool() {

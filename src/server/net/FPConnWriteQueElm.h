@@ -17,6 +17,11 @@ public:
     static void* operator new(std::size_t size);
     static void operator delete(void* p);
 
+    // Finishes and deletes a pending front-panel reference that a dropped
+    // message still carried (the front-panel protocol installs it).
+    using PendingRefProc = void (*)(uintptr_t ref);
+    static void SetPendingRefProc(PendingRefProc proc);
+
     static MgErr InitPool();
     static void UnInitPool();
     static int32_t NumElems();

@@ -35,6 +35,9 @@ protected:
         // The host's channel of the VI (the fixture puts the hooks back).
         m_vi->SetLinkObj(kLinkObj);
         GetRTChannelHooks().ezbChannel = [](void* obj) -> MagicCookie_t { return obj == kLinkObj ? kChannel : 0; };
+        // No debugging client holds it: the stand-in link object is no VI's
+        // that the remote-debugging server could look up.
+        GetMainEventServices().rdFindVIConnection = [](void*, DataSpace**) -> ProtocolConnection* { return nullptr; };
         // One of its context's VIs, which a stop may pause here.
         m_savedFirst = Context()->FirstVI();
         Context()->SetFirstVI(m_vi.get());

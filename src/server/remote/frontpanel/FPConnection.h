@@ -76,7 +76,7 @@ public:
     virtual int32_t CommandAction(MgErr err) = 0;
     // Fills the packet buffer with msg (header native), assigning the next
     // sequence number: 0, or the error (length 0).
-    virtual MgErr BuildPacket(FPMsgInfo const& msg, uint32_t* length) = 0;
+    virtual MgErr BuildPacket(FPMsgInfo& msg, uint32_t* length) = 0;
     virtual MgErr SendPacket(FPMsgInfo* msg, int32_t atHead) = 0;
     virtual MgErr FPWriteData();
     virtual MgErr WriteComplete(MgErr err);
@@ -167,7 +167,7 @@ public:
     int32_t IsServer() override { return 1; }
     int32_t IsRemotePanelServer() override { return 1; }
     int32_t CommandAction(MgErr err) override;
-    MgErr BuildPacket(FPMsgInfo const& msg, uint32_t* length) override;
+    MgErr BuildPacket(FPMsgInfo& msg, uint32_t* length) override;
     MgErr SendPacket(FPMsgInfo* msg, int32_t atHead) override;
     MgErr FPWriteData() override;
     MgErr WriteComplete(MgErr err) override;

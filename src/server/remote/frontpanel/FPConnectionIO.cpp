@@ -282,6 +282,9 @@ MgErr FPPWritePendingMsges(FPConnection* conn) {
         conn->currentMsg = elm->Msg();
         uint32_t length = 0;
         conn->GetCurrentPacketPtr(&length);
+        // What the build handed over (registered references) is no longer
+        // the element's to free.
+        elm->Msg() = conn->currentMsg;
         if (length == 0) {
             conn->currentWriteElm = nullptr;
             elm->DeleteSelf();

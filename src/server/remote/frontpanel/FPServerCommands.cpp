@@ -1,6 +1,5 @@
-// The server connection's stand-in dispatch and packet builder: received
-// messages are recorded, the window is kept, kFPClientOpen is answered;
-// outgoing messages are the header with parameter words P0 .. P6.
+// The server connection's dispatch of received messages: admission, the
+// controller gate, the handlers and the receive window.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -13,8 +12,10 @@
 #include "server/remote/frontpanel/FPAdmission.h"
 #include "server/remote/frontpanel/FPConnection.h"
 #include "server/remote/frontpanel/FPConnectionIO.h"
+#include "server/remote/frontpanel/FPDebugRequests.h"
 #include "server/remote/frontpanel/FPControl.h"
 #include "server/remote/frontpanel/FPPDialogAnswers.h"
+#include "server/remote/frontpanel/FPServerHandlers.h"
 #include "server/remote/frontpanel/FPVIImage.h"
 #include "server/remote/frontpanel/FPVIRequest.h"
 #include "server/remote/frontpanel/RDProtocolGlobals.h"
@@ -24,7 +25,6 @@ static const char _rcsid_[] = "";
 namespace {
 
 constexpr char kSource[] = "server/FPProtocol";
-constexpr int32_t kArgWords = kFPWordTailLength - kFPWordArg0;
 constexpr char kFPUploadAllowedKey[] = "FPPanelVIUploadAllowed";
 
 // The Pascal string at the start of a tail (the client's name of an open,
@@ -56,7 +56,47 @@ int32_t FPServerConnection::CommandAction(MgErr err) {
         AcknowledgeReceived(seqNo);
         return 1;
     }
+    // Control messages count only from the client that controls the VI.
+    if (!FPPControllerAllows(this, op, received.w[kFPWordViRef])) {
+        AcknowledgeReceived(seqNo);
+        return 1;
+    }
+    // The debugging requests are a debugging client's only.
+    if (remoteDebug && FPPDebugRequest(this, received, *body, static_cast<uint32_t>(GetAttrVectorSizeLength()))) {
+        AcknowledgeReceived(seqNo);
+        return 1;
+    }
     switch (op) {
+    case kFPClientClose:
+        Close(mgArgErr);
+        return 0;
+    case kFPClientDownloadVIAck:
+    case kFPClientSubVIDownloadAck:
+    case kFPClientSubPanelDownloadAck:
+    case kFPClientDbgDownloadVIAck:
+        FPPDownloadAck(this, received);
+        break;
+    case kFPClientCloseVI:
+        FPPClientClosePanel(this, received.w[kFPWordViRef]);
+        break;
+    case kFPClientCloseSubVIAck:
+        if (received.Arg(0) != 0)
+            FPPFinishAsyncRef(this, received.Arg(0));
+        break;
+    case kFPClientDialogDone:
+        FPPFinishAsyncRef(this, received.Arg(0));
+        break;
+    case kFPNodeFlagAck:
+    case kFPClientAck96:
+    case kFPClientAck97:
+    case kFPClientAck102:
+    case kFPClientAck111:
+        // The client failed: the connection goes without a close message.
+        if (received.Error() != 0) {
+            Close(received.Error());
+            return 0;
+        }
+        break;
     case kFPClientOpen: {
         clientName = OpenClientName(receivedMsgs.back().tail);
         std::string reason;
@@ -109,6 +149,7 @@ int32_t FPServerConnection::CommandAction(MgErr err) {
         break;
     case kFPClientVIStateRequest:
         FPPFinishAsyncRef(this, received.Arg(0));
+        FPPSendVIState(this, received.w[kFPWordViRef]);
         break;
     case kFPClientOneButtonAlertAck:
         FPPFinishDialog(this, received.Arg(0), 1);
@@ -127,28 +168,4 @@ int32_t FPServerConnection::CommandAction(MgErr err) {
     if (op == kFPAckWindow)
         FPPWritePendingMsges(this);
     return 1;
-}
-
-MgErr FPServerConnection::BuildPacket(FPMsgInfo const& msg, uint32_t* length) {
-    *length = 0;
-    FPOpInfo const* const info = FPOpCodeInfo(msg.opCode);
-    if (!info || info->direction == FPDirection::kNone) {
-        DebugStream(kSource, __LINE__, _rcsid_, kDPrintf) << "FPServerConnection::BuildPacket: unrecognized op code";
-        return mgArgErr;
-    }
-    uint32_t const seqNo = seqCounter++;
-    FPPacketHeader header{};
-    header.w[kFPWordViRef] = msg.viRefS;
-    header.w[kFPWordSeqNo] = seqNo;
-    header.w[kFPWordOpCode] = msg.opCode;
-    header.w[kFPWordRefSeqNo] = msg.refSeqNo;
-    header.w[kFPWordError] = static_cast<uint32_t>(msg.error);
-    for (int32_t i = 0; i < kArgWords; ++i)
-        header.w[kFPWordArg0 + i] = static_cast<uint32_t>(msg.params[i]);
-    std::memcpy(*packet, &header, sizeof header);
-    // The window shuts once more than its size went out unacknowledged.
-    if (FPSeqAfter(seqNo, lastAckedByPeer + kFPMsgWindowSize) && writingAllowed.exchange(0))
-        suspendedMs = MilliSecs();
-    *length = kFPPacketHeaderSize;
-    return mgNoErr;
 }

@@ -12,6 +12,7 @@
 #include "server/panel/RemotePanelVIs.h"
 #include "server/remote/frontpanel/FPAdmission.h"
 #include "server/remote/frontpanel/FPConnection.h"
+#include "server/remote/frontpanel/FPMsgLayout.h"
 #include "server/remote/frontpanel/FPVIRequest.h"
 #include "server/vis/refs/VIRefOpen.h"
 #include "server/web/WebServer.h"
@@ -37,6 +38,7 @@ MgErr Refuse(FPServerConnection* conn, unsigned char const* name, MgErr code, ui
     conn->InitMsgInfo(&msg, kFPServerVIError, 0, 0);
     msg.refSeqNo = seqNo;
     msg.error = code;
+    FPMsgSetText(msg, 0, 0, name);
     conn->SendPacket(&msg, 0);
     FPPLogAccess(conn, name, kFPLogVIReqDenied, code, nullptr);
     return result ? result : MgErr{42};
@@ -69,6 +71,7 @@ MgErr FPPOpenVIForClient(FPServerConnection* conn, VirtualInstrument* vi, unsign
     FPMsgInfo msg;
     conn->InitMsgInfo(&msg, kFPDownloadVI, 0, ref);
     msg.refSeqNo = seqNo;
+    FPMsgSetText(msg, 0, 0, name);
     if (MgErr const err = conn->SendPacket(&msg, 0))
         return Refuse(conn, name, err, seqNo, 0);
     FPPLogAccess(conn, name, kFPLogVIReqAllowed, mgNoErr, nullptr);

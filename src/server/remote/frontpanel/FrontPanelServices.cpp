@@ -13,9 +13,13 @@
 #include "server/remote/frontpanel/FPConnTable.h"
 #include "server/remote/frontpanel/FPConnection.h"
 #include "server/remote/frontpanel/FPConnectionIO.h"
+#include "server/remote/frontpanel/FPDebugOps.h"
+#include "server/remote/frontpanel/FPNetLoadReport.h"
+#include "server/remote/frontpanel/FPPDialogSenders.h"
 #include "server/remote/frontpanel/FPPVIServices.h"
 #include "server/remote/frontpanel/FPProtocolGlobals.h"
 #include "server/remote/frontpanel/RDProtocolGlobals.h"
+#include "server/vis/app/AppServerHooks.h"
 #include "server/web/WebFPPHandOver.h"
 
 static const char _rcsid_[] = "";
@@ -88,5 +92,9 @@ void InstallFrontPanelServices() {
     // A reset writes the panels' queued messages before its own.
     gResetFlushRemotePanels.store(FPPWriteAllPendingMsges);
     InstallFPPVIOperations();
+    InstallFPPDialogs();
+    InstallFPDebugOps();
+    // Application properties 65 and 66.
+    GetAppServerHooks().fpConnectionStatus.store(FPGetConnectionStatus);
     InstallRDServices();
 }

@@ -582,6 +582,9 @@ MgErr GetHandled(AppRefCore* app, uint32_t selector, void* data) {
         case 56: return StorePathValue(data, nullptr);
         case 57: case 58: return kAppPropNoObjectErr;
         case 59: case 60: case 61: return SetString(data, nullptr, 0);
+        case 65: case 66:
+            return CallWebServerHook(GetAppServerHooks().fpConnectionStatus, static_cast<UHandle*>(data),
+                                     selector == 65 ? 1 : 0);
         case 69: SetBool(data, WebServerRunning() != 0); return mgNoErr;
         case 78: return StorePathValue(data, gZBConfigSettings.defaultErrorHandlerPath);
         case 84:

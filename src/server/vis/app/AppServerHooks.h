@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "manager/memory/MemoryManager.h"
 #include "manager/report/HookCensus.h"
 #include "manager/report/LStr.h"
 #include "manager/report/MgErr.h"
@@ -47,6 +48,9 @@ struct AppServerHooks {
         "AppServerHooks.debugServerRunning"};
     HookSlot<MgErr (*)(ZBContext* context, int32_t on)> debugServerSetRunning{
         "AppServerHooks.debugServerSetRunning"};
+    // The status records of the front-panel connections that are servers
+    // (serverFlag 1) or not (0), in a new or resized array.
+    HookSlot<MgErr (*)(UHandle* array, int32_t serverFlag)> fpConnectionStatus{"AppServerHooks.fpConnectionStatus"};
 };
 
 AppServerHooks& GetAppServerHooks();

@@ -12,7 +12,6 @@ namespace ZB_FILE_LOCAL {
 using wire::FPPClient;
 using wire::FPPFrame;
 
-constexpr uint32_t kFPServerVIRunning = 18;
 constexpr uint32_t kFPClientSignalFPActivity = 13;
 constexpr uint32_t kFPClientDCOUpdate = 7;
 
@@ -111,7 +110,7 @@ TEST_F(FPConnectionTest, SilentClientGetsTwelveMessagesThenOnlyTheAlwaysWritable
     ASSERT_NE(conn, nullptr);
     ASSERT_EQ(conn->AddVIRef(kPanelVI, nullptr, 0), mgNoErr);
     for (uintptr_t i = 0; i < 20; ++i)
-        EXPECT_EQ(Send(conn, kFPServerVIRunning, {i}, kPanelVI), mgNoErr);
+        EXPECT_EQ(Send(conn, kFPServerVIIdle, {i}, kPanelVI), mgNoErr);
     EXPECT_EQ(Send(conn, kFPServerClosePanel, {}, kPanelVI), mgNoErr);
     // Five messages of the client make the server acknowledge them.
     Step(client, [](FPPClient& c) {
@@ -124,13 +123,13 @@ TEST_F(FPConnectionTest, SilentClientGetsTwelveMessagesThenOnlyTheAlwaysWritable
     ASSERT_EQ(frames.size(), 14u);
     for (uint32_t i = 0; i < 12; ++i) {
         EXPECT_EQ(frames[i].SeqNo(), i);
-        EXPECT_EQ(frames[i].OpCode(), i == 0 ? wire::kFPPOpServerOpenReply : kFPServerVIRunning);
+        EXPECT_EQ(frames[i].OpCode(), i == 0 ? wire::kFPPOpServerOpenReply : kFPServerVIIdle);
     }
     EXPECT_EQ(frames[12].OpCode(), kFPServerClosePanel);
     EXPECT_EQ(frames[13].OpCode(), kFPAckWindow);
     EXPECT_EQ(frames[13].RefSeqNo(), 5u);
     // Until the client acknowledges, nothing ordinary goes out.
-    Send(conn, kFPServerVIRunning, {100});
+    Send(conn, kFPServerVIIdle, {100});
     Step(client, [](FPPClient& c) { c.Drain(100); });
     EXPECT_EQ(client.frames().size(), 14u);
     Step(client, [](FPPClient& c) {
@@ -190,13 +189,13 @@ TEST_F(FPConnectionTest, FullQueueQueuesTheCloseAndDropsLaterSends) {
     int32_t const limit = GetFPSettings().queueLimit;
     uintptr_t sent = 0;
     while (conn->sendingAllowed) {
-        ASSERT_EQ(Send(conn, kFPServerVIRunning, {sent}), mgNoErr);
+        ASSERT_EQ(Send(conn, kFPServerVIIdle, {sent}), mgNoErr);
         ++sent;
         ASSERT_LT(sent, 2u * static_cast<uint32_t>(limit));
     }
     EXPECT_EQ(conn->writeQueue.Count(), limit + 1);
     for (uintptr_t i = 0; i < 10; ++i)
-        EXPECT_EQ(Send(conn, kFPServerVIRunning, {sent + i}), mgNoErr);
+        EXPECT_EQ(Send(conn, kFPServerVIIdle, {sent + i}), mgNoErr);
     EXPECT_EQ(conn->writeQueue.Count(), limit + 1);
     bool closed = false;
     Step(client, [&](FPPClient& c) {
@@ -210,7 +209,7 @@ TEST_F(FPConnectionTest, FullQueueQueuesTheCloseAndDropsLaterSends) {
     EXPECT_EQ(frames.back().OpCode(), wire::kFPPOpServerClose);
     std::vector<uint32_t> args;
     for (FPPFrame const& f : frames)
-        if (f.OpCode() == kFPServerVIRunning)
+        if (f.OpCode() == kFPServerVIIdle)
             args.push_back(f.Arg(0));
     ASSERT_EQ(args.size(), sent);
     for (uint32_t i = 0; i < sent; ++i)
@@ -226,13 +225,13 @@ TEST_F(FPConnectionTest, WindowShutLongerThanTheTimeOutClosesAtTheNextSend) {
     ASSERT_NE(conn, nullptr);
     MagicCookie_t const id = conn->conn;
     for (uintptr_t i = 0; i < 12; ++i)
-        Send(conn, kFPServerVIRunning, {i});
+        Send(conn, kFPServerVIIdle, {i});
     EXPECT_EQ(conn->writingAllowed, 0);
     PumpFor(50);
-    EXPECT_EQ(Send(conn, kFPServerVIRunning, {99}), mgNoErr);
+    EXPECT_EQ(Send(conn, kFPServerVIIdle, {99}), mgNoErr);
     EXPECT_FALSE(Gone(id));
     PumpFor(150);
-    EXPECT_EQ(Send(conn, kFPServerVIRunning, {100}), mgNoErr);
+    EXPECT_EQ(Send(conn, kFPServerVIIdle, {100}), mgNoErr);
     EXPECT_TRUE(FPPump([&] { return Gone(id); }));
     bool closed = false;
     Step(client, [&](FPPClient& c) { closed = c.AwaitPeerClose(kFPWaitMs); });
@@ -251,13 +250,13 @@ TEST_F(FPConnectionTest, WritePendingLongerThanTheTimeOutClosesAtTheNextSend) {
     ASSERT_NE(conn, nullptr);
     MagicCookie_t const id = conn->conn;
     GetFPSocketCalls().write = NeverCompletes;
-    Send(conn, kFPServerVIRunning, {1});
+    Send(conn, kFPServerVIIdle, {1});
     EXPECT_EQ(conn->writePending, 1);
     EXPECT_EQ(conn->state, kConnReadWrite);
-    Send(conn, kFPServerVIRunning, {2});
+    Send(conn, kFPServerVIIdle, {2});
     EXPECT_FALSE(Gone(id));
     PumpFor(150);
-    Send(conn, kFPServerVIRunning, {3});
+    Send(conn, kFPServerVIIdle, {3});
     EXPECT_TRUE(FPPump([&] { return Gone(id); }));
 }
 
@@ -353,7 +352,7 @@ TEST_F(FPConnectionTest, CloseWithErrorClosesAtOnceAndOnlyOnce) {
     EXPECT_TRUE(conn->IsClosing());
     EXPECT_EQ(conn->Close(mgArgErr), 0);
     EXPECT_EQ(conn->Close(mgNoErr), 0);
-    EXPECT_EQ(Send(conn, kFPServerVIRunning, {1}), ncConnClosedErr);
+    EXPECT_EQ(Send(conn, kFPServerVIIdle, {1}), ncConnClosedErr);
     EXPECT_TRUE(FPPump([&] { return Gone(id); }));
     EXPECT_EQ(GetMainEventServices().resolveConnectionID(static_cast<intptr_t>(id)), nullptr);
     bool closed = false;
@@ -389,7 +388,7 @@ TEST_F(FPConnectionTest, SequenceNumbersFlowAcrossTheWrap) {
     conn->lastMsgSeqNoAck = 0xFFFFFFFBu;
     client.nextSeqNo = 0xFFFFFFFCu;
     for (uintptr_t i = 0; i < 30; ++i)
-        Send(conn, kFPServerVIRunning, {i});
+        Send(conn, kFPServerVIIdle, {i});
     std::vector<uint32_t> seqs;
     std::vector<uint32_t> args;
     bool acked = false;
@@ -397,11 +396,11 @@ TEST_F(FPConnectionTest, SequenceNumbersFlowAcrossTheWrap) {
         for (int i = 0; i < 5; ++i)
             c.Send(kFPClientSignalFPActivity, {static_cast<uint32_t>(i)});
         acked = c.Await([](FPPFrame const& f) { return f.OpCode() == kFPAckWindow && f.RefSeqNo() == 0; }, kFPWaitMs);
-        c.Await([](FPPFrame const& f) { return f.OpCode() == kFPServerVIRunning && f.Arg(0) == 29; }, kFPWaitMs);
+        c.Await([](FPPFrame const& f) { return f.OpCode() == kFPServerVIIdle && f.Arg(0) == 29; }, kFPWaitMs);
         for (FPPFrame const& f : c.frames())
             if (f.OpCode() != wire::kFPPOpServerOpenReply) {
                 seqs.push_back(f.SeqNo());
-                if (f.OpCode() == kFPServerVIRunning)
+                if (f.OpCode() == kFPServerVIIdle)
                     args.push_back(f.Arg(0));
             }
     });
@@ -420,15 +419,15 @@ TEST_F(FPConnectionTest, ObserverMessageReachesTheClient) {
     FPServerConnection* const conn = ConnectOpened(client);
     ASSERT_NE(conn, nullptr);
     FPMsgInfo msg;
-    conn->InitMsgInfo(&msg, kFPServerVIRunning, 0, 0x100055);
+    conn->InitMsgInfo(&msg, kFPServerVIIdle, 0, 0x100055);
     msg.params[0] = 7;
     EXPECT_EQ(PanelSendPacket(conn, &msg, 0), mgNoErr);
     FPPFrame frame;
     Step(client, [&](FPPClient& c) {
-        if (FPPFrame const* const f = c.AwaitOp(kFPServerVIRunning, kFPWaitMs))
+        if (FPPFrame const* const f = c.AwaitOp(kFPServerVIIdle, kFPWaitMs))
             frame = *f;
     });
-    EXPECT_EQ(frame.OpCode(), kFPServerVIRunning);
+    EXPECT_EQ(frame.OpCode(), kFPServerVIIdle);
     EXPECT_EQ(frame.ViRef(), 0x100055u);
     EXPECT_EQ(frame.Arg(0), 7u);
 }
@@ -479,7 +478,7 @@ TEST_F(FPConnectionTest, WritesHappenOnlyOnTheUserInterfaceThread) {
     EXPECT_EQ(conn->FPWriteData(), mgNoErr);
     EXPECT_EQ(conn->state, state);
     // Off this thread a send only queues, and the write runs here.
-    std::thread([conn] { EXPECT_EQ(Send(conn, kFPServerVIRunning, {5}), mgNoErr); }).join();
+    std::thread([conn] { EXPECT_EQ(Send(conn, kFPServerVIIdle, {5}), mgNoErr); }).join();
     EXPECT_EQ(conn->writeQueue.Count(), 1);
     MgErr direct = mgNoErr;
     std::thread([&] { direct = conn->FPWriteData(); }).join();
@@ -487,7 +486,7 @@ TEST_F(FPConnectionTest, WritesHappenOnlyOnTheUserInterfaceThread) {
     EXPECT_EQ(FPOffThreadWrites(), refused + 1);
     uint32_t arg = 0;
     Step(client, [&](FPPClient& c) {
-        if (FPPFrame const* const f = c.AwaitOp(kFPServerVIRunning, kFPWaitMs))
+        if (FPPFrame const* const f = c.AwaitOp(kFPServerVIIdle, kFPWaitMs))
             arg = f->Arg(0);
     });
     EXPECT_EQ(arg, 5u);

@@ -9,7 +9,8 @@ namespace ZB_FILE_LOCAL {
 constexpr int kClients = 16;
 constexpr int kDrivers = 4;
 constexpr uint32_t kPerDriver = 750;
-constexpr uint32_t kFPServerVIRunning = 18;
+// Three header words and a two-word tail: a message whose every word counts.
+constexpr uint32_t kFPReserved52 = 52;
 
 uint32_t Check(uint32_t client, uint32_t driver, uint32_t index) {
     return client * 7919u ^ driver * 104729u ^ index * 31u ^ 0x5A5A5A5Au;
@@ -36,7 +37,7 @@ TEST_F(FPLoadTest, SixteenClientsGetEveryMessageOnceInOrder) {
         threads.emplace_back([&, c] {
             wire::FPPClient& client = *clients[static_cast<size_t>(c)];
             uint32_t got = 0;
-            client.Await([&](wire::FPPFrame const& f) { return f.OpCode() == kFPServerVIRunning && ++got == total; },
+            client.Await([&](wire::FPPFrame const& f) { return f.OpCode() == kFPReserved52 && ++got == total; },
                          60000);
             ++finished;
         });
@@ -46,11 +47,13 @@ TEST_F(FPLoadTest, SixteenClientsGetEveryMessageOnceInOrder) {
                 for (int c = 0; c < kClients; ++c) {
                     FPMsgInfo msg;
                     FPServerConnection* const conn = conns[static_cast<size_t>(c)];
-                    conn->InitMsgInfo(&msg, kFPServerVIRunning, 0, 0);
-                    msg.params[0] = static_cast<uintptr_t>(c);
-                    msg.params[1] = static_cast<uintptr_t>(d);
-                    msg.params[2] = i;
-                    msg.params[3] = Check(static_cast<uint32_t>(c), static_cast<uint32_t>(d), i);
+                    conn->InitMsgInfo(&msg, kFPReserved52, 0, 0);
+                    uint32_t const check = Check(static_cast<uint32_t>(c), static_cast<uint32_t>(d), i);
+                    msg.params[1] = static_cast<uintptr_t>(c);
+                    msg.params[3] = static_cast<uintptr_t>(d);
+                    msg.params[5] = i;
+                    msg.params[2] = check;
+                    msg.params[4] = ~check;
                     EXPECT_EQ(conn->SendPacket(&msg, 0), mgNoErr);
                 }
             ++finished;
@@ -67,16 +70,20 @@ TEST_F(FPLoadTest, SixteenClientsGetEveryMessageOnceInOrder) {
         for (uint32_t s = 0; s < frames.size(); ++s) {
             wire::FPPFrame const& f = frames[s];
             ASSERT_EQ(f.SeqNo(), s);
-            if (f.OpCode() != kFPServerVIRunning) {
+            if (f.OpCode() != kFPReserved52) {
                 ASSERT_EQ(f.OpCode(), kFPAckWindow);
                 continue;
             }
             ++messages;
-            ASSERT_EQ(f.Arg(0), static_cast<uint32_t>(c));
-            uint32_t const d = f.Arg(1);
+            ASSERT_EQ(f.Arg(1), static_cast<uint32_t>(c));
+            uint32_t const d = f.Arg(2);
             ASSERT_LT(d, static_cast<uint32_t>(kDrivers));
-            ASSERT_EQ(f.Arg(2), next[d]++);
-            ASSERT_EQ(f.Arg(3), Check(static_cast<uint32_t>(c), d, f.Arg(2)));
+            ASSERT_EQ(f.Arg(3), next[d]++);
+            uint32_t const check = Check(static_cast<uint32_t>(c), d, f.Arg(3));
+            ASSERT_EQ(f.tail, (wire::Bytes{static_cast<uint8_t>(check >> 24), static_cast<uint8_t>(check >> 16),
+                                           static_cast<uint8_t>(check >> 8), static_cast<uint8_t>(check),
+                                           static_cast<uint8_t>(~check >> 24), static_cast<uint8_t>(~check >> 16),
+                                           static_cast<uint8_t>(~check >> 8), static_cast<uint8_t>(~check)}));
         }
         EXPECT_EQ(messages, total) << c;
     }

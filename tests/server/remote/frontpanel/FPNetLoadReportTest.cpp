@@ -21,6 +21,7 @@
 #include "server/remote/frontpanel/FPNetLoadReport.h"
 #include "server/remote/frontpanel/FPNetTraffic.h"
 #include "server/remote/frontpanel/FPProtocolGlobals.h"
+#include "server/vis/app/AppProperties.h"
 #include "support/VITestSupport.h"
 #include "typedesc/builtin/TDTable.h"
 #include "typedesc/support/EngineTDServices.h"
@@ -251,6 +252,21 @@ TEST_F(FPNetLoadReportTest, TheStatusReportsNameEveryObserverAndTheController) {
     FPObserver const* obs = FindRemoteFPObserver(m_vi.get(), b.conn);
     EXPECT_EQ(Seconds(StatusElt(0).Elt(5)), int64_t{obs->Created()});
     EXPECT_EQ(Seconds(StatusElt(0).Elt(6)), int64_t{obs->StatusTime()});
+}
+
+}  // namespace ZB_FILE_LOCAL
+
+namespace ZB_FILE_LOCAL {
+
+TEST_F(FPNetLoadReportTest, ApplicationPropertiesSixtyFiveAndSixtySixReportServerAndClientConnections) {
+    OpenClient(true);
+    OpenClient(true);
+    ASSERT_EQ(AppGetAttribute(nullptr, 65, &m_status, nullptr), mgNoErr);
+    EXPECT_EQ(Count(m_status), 2);
+    // No connection of this engine is a client's.
+    ASSERT_EQ(AppGetAttribute(nullptr, 66, &m_status, nullptr), mgNoErr);
+    EXPECT_EQ(Count(m_status), 0);
+    EXPECT_EQ(AppSetAttribute(nullptr, 65, &m_status, nullptr), kAppPropBadSelectorErr);
 }
 
 }  // namespace ZB_FILE_LOCAL

@@ -44,6 +44,12 @@ protected:
         FPLoopbackTest::SetUp();
         m_vi = NewTestVI(reinterpret_cast<unsigned char const*>("\x08" "panel.vi"));
         SetLocalFPObserver(m_vi.get(), new LocalFPObserver);
+        // The clients' references name the VI, so that its state can be built.
+        s_vi = m_vi.get();
+        m_savedResolve = GetPanelHooks().resolveVIRef.load();
+        GetPanelHooks().resolveVIRef.store([](VIReference_t ref) -> VirtualInstrument* {
+            return ref >= kRefS && ref < kRefS + kClients ? s_vi : nullptr;
+        });
         for (int i = 0; i < kClients; ++i) {
             m_conns[i] = ConnectOpened(m_clients[i]);
             ASSERT_NE(m_conns[i], nullptr);
@@ -51,6 +57,8 @@ protected:
         }
     }
     void TearDown() override {
+        GetPanelHooks().resolveVIRef.store(m_savedResolve);
+        s_vi = nullptr;
         RemoveAllFPObservers(m_vi.get());
         m_vi.reset();
         FPLoopbackTest::TearDown();
@@ -93,6 +101,8 @@ protected:
     FPPClient m_clients[kClients];
     FPServerConnection* m_conns[kClients] = {};
     uint32_t m_markers = 0;
+    static inline VirtualInstrument* s_vi = nullptr;
+    VirtualInstrument* (*m_savedResolve)(VIReference_t) = nullptr;
 };
 
 TEST_F(FPPVIOperationsTest, StateChangesOfARunningVIReachEveryPanelFromAnExecutionThread) {

@@ -1,0 +1,549 @@
+// The server connection's packet builder: the 52-byte header and the tail
+// of every message the server sends, from its description. Header words go
+// native (the write path puts them in wire order); tails are written in wire
+// order, but for the length words of a VI image's blocks, which the write
+// path converts with the header.
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+
+#include "manager/app/ZBCodeABI.h"
+#include "manager/numeric/ByteOrder.h"
+#include "manager/report/DebugStream.h"
+#include "manager/report/FourCharCode.h"
+#include "manager/time/TimeManager.h"
+#include "server/panel/FPAsyncRef.h"
+#include "server/panel/PanelHooks.h"
+#include "server/remote/frontpanel/FPConnection.h"
+#include "server/remote/frontpanel/FPImageBuilder.h"
+#include "server/remote/frontpanel/FPMsgLayout.h"
+#include "server/remote/frontpanel/FPProbeValue.h"
+#include "server/remote/paneldata/RTBlocks.h"
+#include "server/remote/paneldata/RTPanelData.h"
+#include "server/remote/paneldata/RTPanelTables.h"
+#include "vi/VirtualInstrument.h"
+#include "exec/dataspace/DataSpace.h"
+
+static const char _rcsid_[] = "";
+
+namespace {
+
+constexpr char kSource[] = "server/FPProtocol";
+
+// How a message's tail is made.
+enum class Tail : uint8_t {
+    kNone,
+    kOpenReply,      // h32: the code type on a debugging connection
+    kText,           // the Pascal string at P0
+    kAlert,          // the alert record
+    kImageNamed,     // VI image, the name at P0
+    kImageQualified, // VI image, the VI's qualified name
+    kImageOfP1,      // VI image of the VI of reference P1, its qualified name
+    kVector,         // P0 bytes from P1, P4 .. P8 and a reserved word
+    kBlockP3P4,      // P4 bytes from P3
+    kBlockP2P3,      // P3 bytes from P2
+    kHandleP4,       // the whole handle P4
+    kHandleP3,
+    kHandleP2,
+    kTwoWords,       // P2, P4
+    kWordAndBlock,   // P2, then P7 bytes from P6
+    kMultiStep,      // P0 .. P13
+    kVIState,        // execution flags and state of the VI
+    kDbgVIState,     // the VI debug state without node flags or queued elements
+    kDCOUpdate,      // the display update of object P0
+    kNodeFlags,      // the data space's node flag table
+    kProbeValue,     // the value of probe P0
+};
+
+struct WordFrom {
+    int8_t word;     // header word index
+    int8_t param;    // parameter index
+    bool registers;  // the parameter is a pending reference, sent by its id
+};
+
+struct Row {
+    uint8_t op;
+    Tail tail;
+    std::initializer_list<WordFrom> words;
+};
+
+constexpr int8_t h20 = 5, h24 = 6, h28 = 7, h32 = 8, h36 = 9, h40 = 10, h44 = 11;
+
+Row const kRows[] = {
+    {15, Tail::kOpenReply, {}},
+    {16, Tail::kNone, {}},
+    {17, Tail::kImageNamed, {}},
+    {18, Tail::kNone, {}},
+    {19, Tail::kNone, {{h20, 0, false}}},
+    {20, Tail::kDCOUpdate, {{h20, 0, false}}},
+    {21, Tail::kNone, {}},
+    {22, Tail::kVIState, {}},
+    {23, Tail::kVector, {{h20, 0, false}, {h24, 3, false}, {h28, 2, false}}},
+    {24, Tail::kText, {}},
+    {25, Tail::kNone, {{h20, 0, false}, {h24, 1, false}, {h28, 2, false}}},
+    {26, Tail::kNone, {{h20, 0, false}, {h24, 1, false}}},
+    {27, Tail::kBlockP3P4, {{h20, 0, false}, {h24, 1, false}, {h28, 2, false}, {h32, 4, false}}},
+    {28, Tail::kNone, {}},
+    {30, Tail::kNone, {{h20, 0, false}, {h24, 1, false}}},
+    {31, Tail::kNone, {}},
+    {33, Tail::kNone, {}},
+    {34, Tail::kNone, {{h24, 1, false}}},
+    {35, Tail::kNone, {{h20, 0, false}, {h24, 1, false}}},
+    {36, Tail::kNone, {}},
+    {37, Tail::kNone, {{h20, 0, true}}},
+    {42, Tail::kImageQualified, {{h20, 0, true}, {h24, 1, false}}},
+    {43, Tail::kAlert, {}},
+    {44, Tail::kAlert, {}},
+    {45, Tail::kHandleP4, {{h20, 0, false}, {h24, 1, false}, {h28, 2, false}, {h32, 3, false}, {h36, 5, true}}},
+    {47, Tail::kNone, {{h20, 0, false}, {h24, 1, true}}},
+    {48, Tail::kHandleP3, {{h20, 0, false}, {h24, 2, false}, {h28, 1, false}, {h32, 4, true}}},
+    {49, Tail::kHandleP2, {{h20, 0, false}, {h24, 1, false}, {h28, 3, true}}},
+    {51, Tail::kTwoWords, {{h24, 1, false}, {h28, 3, false}, {h32, 5, false}, {h44, 9, false}}},
+    {52, Tail::kTwoWords, {{h24, 1, false}, {h28, 3, false}, {h32, 5, false}}},
+    {53, Tail::kWordAndBlock, {{h24, 1, false}, {h28, 3, false}, {h36, 7, false}, {h40, 8, false}}},
+    {54, Tail::kNone, {}},
+    {56, Tail::kNone, {}},
+    {58, Tail::kNone, {{h20, 0, false}}},
+    {59, Tail::kImageOfP1, {{h20, 0, false}, {h24, 2, false}}},
+    {60, Tail::kNone, {{h24, 2, false}}},
+    {63, Tail::kImageNamed, {}},
+    {64, Tail::kNone, {}},
+    {66, Tail::kNone, {}},
+    {67, Tail::kNodeFlags, {}},
+    {68, Tail::kMultiStep, {}},
+    {69, Tail::kNone, {}},
+    {74, Tail::kProbeValue, {}},
+    {76, Tail::kNone, {{h20, 0, false}, {h24, 1, false}, {h28, 2, false}}},
+    {80, Tail::kProbeValue, {}},
+    {81, Tail::kNone, {}},
+    {82, Tail::kNone, {}},
+    {85, Tail::kDbgVIState, {}},
+    {87, Tail::kNone, {}},
+    {90, Tail::kNone, {{h20, 0, true}, {h24, 1, false}}},
+    // The remote-debugging server registers its request itself: P0 is its id.
+    {91, Tail::kImageQualified, {{h20, 0, false}, {h24, 1, false}}},
+    {92, Tail::kNone, {}},
+    {93, Tail::kNone, {{h20, 0, false}, {h24, 2, false}}},
+    {95, Tail::kNone, {}},
+    {98, Tail::kNone, {}},
+    {99, Tail::kNone, {}},
+    {100, Tail::kNone, {}},
+    {101, Tail::kNone, {}},
+    {103, Tail::kNone, {}},
+    {105, Tail::kText, {}},
+    {106, Tail::kNone, {}},
+    {107, Tail::kNone, {}},
+    {110, Tail::kNone, {}},
+    {112, Tail::kNone, {}},
+    {115, Tail::kNone, {{h24, 1, false}, {h32, 3, false}}},
+    {116, Tail::kNone, {}},
+    {119, Tail::kBlockP2P3, {{h20, 0, false}, {h24, 1, false}, {h28, 3, false}}},
+};
+
+Row const* FindRow(uint32_t op) {
+    for (Row const& row : kRows)
+        if (row.op == op)
+            return &row;
+    return nullptr;
+}
+
+// Execution-flag bits a client is not told: the panel one also hides 0x200.
+constexpr uint32_t kHiddenExecFlagsPanel = 0x13200;
+constexpr uint32_t kHiddenExecFlagsDebug = 0x13000;
+constexpr uint32_t kMultiStepWords = 14;
+constexpr uint32_t kDbgStateSize = 304;
+
+void Report(_DebugOutputLevel level, char const* text) {
+    DebugStream(kSource, __LINE__, _rcsid_, level) << text;
+}
+
+// The packet sized to 52 + tail bytes: the tail's start, or null.
+uint8_t* GrowTail(UHandle packet, uint32_t tail, MgErr* err) {
+    int32_t size = 0;
+    uint64_t const total = uint64_t{kFPPacketHeaderSize} + tail;
+    if (total > INT32_MAX) {
+        *err = mFullErr;
+        return nullptr;
+    }
+    if ((*err = EnsureHandleSize(packet, static_cast<int32_t>(total), &size)) != mgNoErr || size == 0) {
+        if (*err == mgNoErr)
+            *err = mFullErr;
+        return nullptr;
+    }
+    return *packet + kFPPacketHeaderSize;
+}
+
+uint32_t Word(uintptr_t p) {
+    return static_cast<uint32_t>(p);
+}
+
+uint32_t PStrSize(unsigned char const* s) {
+    return 1u + s[0];
+}
+
+uint32_t HandleBytes(UHandle h) {
+    return h ? static_cast<uint32_t>(DSGetHandleSize(h)) : 0;
+}
+
+class Builder {
+public:
+    Builder(FPServerConnection& conn, FPMsgInfo& msg, FPPacketHeader& header)
+        : m_conn(conn), m_msg(msg), m_header(header) {}
+
+    // The tail's length: 0, or the error (nothing sent).
+    MgErr Tail_(Tail kind, uint32_t* tailLength);
+
+private:
+    MgErr Bytes(void const* data, uint32_t n, uint32_t* tailLength) {
+        MgErr err = mgNoErr;
+        uint8_t* const out = GrowTail(m_conn.packet, n, &err);
+        if (!out)
+            return err;
+        if (n)
+            std::memcpy(out, data, n);
+        *tailLength = n;
+        return mgNoErr;
+    }
+    MgErr Alert(uint32_t* tailLength);
+    MgErr Vector(uint32_t* tailLength);
+    MgErr Words(std::initializer_list<uint32_t> words, void const* block, uint32_t blockSize, uint32_t* tailLength);
+    MgErr VIState();
+    MgErr DbgVIState(uint32_t* tailLength);
+    MgErr DCOUpdate(uint32_t* tailLength);
+    MgErr NodeFlags(uint32_t* tailLength);
+    MgErr ProbeValue(uint32_t* tailLength);
+    MgErr Image(VirtualInstrument* vi, unsigned char const* name, uint32_t* tailLength);
+
+    VirtualInstrument* VI() { return PanelResolveVIRef(m_msg.viRefS); }
+
+    FPServerConnection& m_conn;
+    FPMsgInfo& m_msg;
+    FPPacketHeader& m_header;
+};
+
+MgErr Builder::Words(std::initializer_list<uint32_t> words, void const* block, uint32_t blockSize,
+                     uint32_t* tailLength) {
+    uint32_t const n = static_cast<uint32_t>(4 * words.size()) + blockSize;
+    MgErr err = mgNoErr;
+    uint8_t* out = GrowTail(m_conn.packet, n, &err);
+    if (!out)
+        return err;
+    for (uint32_t w : words) {
+        SetALong(out, static_cast<int32_t>(w));
+        out += 4;
+    }
+    if (blockSize)
+        std::memcpy(out, block, blockSize);
+    *tailLength = n;
+    return mgNoErr;
+}
+
+MgErr Builder::Alert(uint32_t* tailLength) {
+    auto* const ref = reinterpret_cast<FPAsyncRef*>(m_msg.params[kFPAlertAsyncRef]);
+    uint32_t id = 0;
+    if (ref) {
+        if ((id = m_conn.AsyncRefs().Add(ref)) == 0)
+            return mFullErr;
+        m_msg.params[kFPAlertAsyncRef] = 0;  // the list holds it now
+    }
+    UHandle const text = reinterpret_cast<UHandle>(m_msg.params[kFPAlertText]);
+    uint32_t const textSize = HandleBytes(text);
+    unsigned char const* const first = FPMsgText(m_msg, kFPAlertButtons);
+    unsigned char const* const second = first + kFPAlertButtonBytes;
+    bool const two = m_msg.opCode == 44;
+    uint32_t const n = 16 + 4 + textSize + PStrSize(first) + (two ? PStrSize(second) : 0);
+    MgErr err = mgNoErr;
+    uint8_t* out = GrowTail(m_conn.packet, n, &err);
+    if (!out) {
+        Report(kDWarnInternal, "FPServerConnection::BuildPacket: SetPacketSize failed for synchronous message");
+        return err;
+    }
+    for (uint32_t w : {Word(m_msg.params[kFPAlertWordA]), Word(m_msg.params[kFPAlertWordB]),
+                       Word(m_msg.params[kFPAlertWordC]), id}) {
+        SetALong(out, static_cast<int32_t>(w));
+        out += 4;
+    }
+    SetALong(out, static_cast<int32_t>(textSize));
+    out += 4;
+    if (textSize)
+        std::memcpy(out, *text, textSize);
+    out += textSize;
+    std::memcpy(out, first, PStrSize(first));
+    out += PStrSize(first);
+    if (two)
+        std::memcpy(out, second, PStrSize(second));
+    *tailLength = n;
+    return mgNoErr;
+}
+
+MgErr Builder::Vector(uint32_t* tailLength) {
+    uint32_t const size = Word(m_msg.params[0]);
+    auto const* const data = reinterpret_cast<uint8_t const*>(m_msg.params[1]);
+    if (size && !data)
+        return mgArgErr;
+    MgErr err = mgNoErr;
+    uint8_t* out = GrowTail(m_conn.packet, size + 24, &err);
+    if (!out)
+        return err;
+    if (size)
+        std::memcpy(out, data, size);
+    out += size;
+    for (int32_t i = 4; i <= 8; ++i, out += 4)
+        SetALong(out, static_cast<int32_t>(Word(m_msg.params[i])));
+    SetALong(out, 0);
+    *tailLength = size + 24;
+    return mgNoErr;
+}
+
+MgErr Builder::VIState() {
+    VirtualInstrument* const vi = VI();
+    if (!vi)
+        return mgArgErr;
+    uint32_t const hidden = m_conn.remoteDebug ? kHiddenExecFlagsDebug : kHiddenExecFlagsPanel;
+    m_header.w[h20] = vi->GetVIInstrState() & ~hidden;
+    m_header.w[h24] = vi->GetExecState() & 0xF;
+    DataSpace* const ds = vi->GetDataBlock();
+    uint8_t const state = ds && ds->Header() ? ds->Header()->startedFromTop : 0;
+    // The byte at offset 28: the high byte of the word in wire order.
+    m_header.w[h28] = uint32_t{state} << 24;
+    return mgNoErr;
+}
+
+MgErr Builder::DbgVIState(uint32_t* tailLength) {
+    VirtualInstrument* const vi = VI();
+    DataSpace* const ds = vi ? vi->GetDataBlock() : nullptr;
+    DSHeader* const h = ds ? ds->Header() : nullptr;
+    if (!h || !IsValidDataSpace(h)) {
+        m_header.w[kFPWordError] = 1;
+        return mgNoErr;
+    }
+    MgErr err = mgNoErr;
+    uint8_t* const out = GrowTail(m_conn.packet, kDbgStateSize, &err);
+    if (!out)
+        return err;
+    std::memset(out, 0, kDbgStateSize);
+    SetALong(out + 0, static_cast<int32_t>(vi->GetVIFlags()));
+    SetALong(out + 4, static_cast<int32_t>(vi->GetExecState()));
+    SetALong(out + 8, vi->GetPriority());
+    SetALong(out + 12, vi->GetButtonsHidden());
+    uint8_t const values[8] = {h->panelActive, h->pendingStart,   h->retryRequested, h->startedFromTop,
+                               h->resetState,  h->runningMark,    h->debugFlags,     h->panelOptions};
+    for (int i = 0; i < 8; ++i)
+        SetAWord(out + 18 + 2 * i, values[i]);
+    SetALong(out + 36, h->execSystem);
+    if (unsigned char const* name = vi->Identity().GetQualifiedPName())
+        std::memcpy(out + 40, name, PStrSize(name));
+    // No node flags and no queued elements in the short form.
+    *tailLength = kDbgStateSize;
+    return mgNoErr;
+}
+
+MgErr Builder::DCOUpdate(uint32_t* tailLength) {
+    VirtualInstrument* const vi = VI();
+    DataSpace* const ds = vi ? vi->GetDataBlock() : nullptr;
+    DSHeader* const h = ds ? ds->Header() : nullptr;
+    if (!h)
+        return mgNoErr;
+    int32_t const dco = static_cast<int32_t>(m_msg.params[0]);
+    int32_t offset = 0;
+    int32_t chart = 0;
+    TDR type{};
+    if (FindFPDCOInfo(h, dco, &offset, &type, &chart) != 0)
+        return mgNoErr;
+    DCODisplayUpdate update;
+    BuildUpdateDCODisplayCore(h, dco, m_conn.packet, offset, type, chart != 0, kFPPacketHeaderSize, nullptr, 0,
+                              &update);
+    m_header.w[h24] = static_cast<uint32_t>(update.valueSize);
+    m_header.w[h28] = static_cast<uint32_t>(update.nDDOs);
+    *tailLength = update.payloadSize > 0 ? static_cast<uint32_t>(update.payloadSize) : 0;
+    return mgNoErr;
+}
+
+MgErr Builder::NodeFlags(uint32_t* tailLength) {
+    VirtualInstrument* const vi = VI();
+    DataSpace* const ds = vi ? vi->GetDataBlock() : nullptr;
+    DSHeader* const h = ds ? ds->Header() : nullptr;
+    if (!h || !h->tableA || h->tableACount <= 0)
+        return mgNoErr;
+    uint32_t const n = static_cast<uint32_t>(h->tableACount);
+    if (n > INT32_MAX / 4)
+        return mFullErr;
+    MgErr err = mgNoErr;
+    uint8_t* const out = GrowTail(m_conn.packet, 4 * n, &err);
+    if (!out)
+        return err;
+    auto const* const table = static_cast<uint32_t const*>(h->tableA);
+    for (uint32_t i = 0; i < n; ++i)
+        SetALong(out + 4 * i, static_cast<int32_t>(table[i]));
+    *tailLength = 4 * n;
+    return mgNoErr;
+}
+
+MgErr Builder::ProbeValue(uint32_t* tailLength) {
+    bool const asked = m_msg.opCode == kFPServerProbeValue;
+    VirtualInstrument* const vi = VI();
+    DataSpace* const ds = vi ? vi->GetDataBlock() : nullptr;
+    DSHeader* const h = ds ? ds->Header() : nullptr;
+    if (!h || !IsValidDataSpace(h)) {
+        if (!asked)
+            return mgArgErr;
+        Report(kDWarn, "FPServerConnection::BuildPacket: Invalid DS Header");
+        m_header.w[kFPWordError] = 1;
+        return mgNoErr;
+    }
+    bool written = false;
+    auto const probe = static_cast<int32_t>(m_msg.params[0]);
+    if (MgErr const err = FPBuildProbeValue(h, probe, m_conn.packet, &m_header, &written, tailLength))
+        return err;
+    if (written)
+        return mgNoErr;
+    // The automatic value goes only with a value; the answer always goes.
+    if (!asked)
+        return mgArgErr;
+    m_header.w[h20] = static_cast<uint32_t>(probe);
+    m_header.w[kFPWordError] = 1;
+    return mgNoErr;
+}
+
+MgErr Builder::Image(VirtualInstrument* vi, unsigned char const* name, uint32_t* tailLength) {
+    // Without a reference the header goes alone; a stale one is reported.
+    if (!vi && m_msg.viRefS == 0)
+        return mgNoErr;
+    if (!vi) {
+        Report(kDPrintf, "FPServerConnection::BuildPacket: Couldn't resolve viRefS!");
+        if (m_conn.remoteDebug)
+            m_conn.Close(mgArgErr);
+        return mgNoErr;
+    }
+    return FPBuildVIImage(&m_conn, vi, m_header, name, tailLength);
+}
+
+MgErr Builder::Tail_(Tail kind, uint32_t* tailLength) {
+    switch (kind) {
+    case Tail::kNone:
+        return mgNoErr;
+    case Tail::kOpenReply:
+        if (m_conn.remoteDebug)
+            m_header.w[h32] = kZBProcessorCode;
+        return mgNoErr;
+    case Tail::kText:
+        return Bytes(FPMsgText(m_msg, 0), PStrSize(FPMsgText(m_msg, 0)), tailLength);
+    case Tail::kAlert:
+        return Alert(tailLength);
+    case Tail::kImageNamed:
+        return Image(VI(), FPMsgText(m_msg, 0), tailLength);
+    case Tail::kImageQualified: {
+        VirtualInstrument* const vi = VI();
+        return Image(vi, vi ? vi->Identity().GetQualifiedPName() : nullptr, tailLength);
+    }
+    case Tail::kImageOfP1: {
+        VirtualInstrument* const vi = PanelResolveVIRef(static_cast<VIReference_t>(m_msg.params[1]));
+        return Image(vi, vi ? vi->Identity().GetQualifiedPName() : nullptr, tailLength);
+    }
+    case Tail::kVector:
+        return Vector(tailLength);
+    case Tail::kBlockP3P4:
+        return Bytes(reinterpret_cast<void const*>(m_msg.params[3]),
+                     m_msg.params[3] ? Word(m_msg.params[4]) : 0, tailLength);
+    case Tail::kBlockP2P3:
+        return Bytes(reinterpret_cast<void const*>(m_msg.params[2]),
+                     m_msg.params[2] ? Word(m_msg.params[3]) : 0, tailLength);
+    case Tail::kHandleP4:
+    case Tail::kHandleP3:
+    case Tail::kHandleP2: {
+        int32_t const at = kind == Tail::kHandleP4 ? 4 : kind == Tail::kHandleP3 ? 3 : 2;
+        UHandle const h = reinterpret_cast<UHandle>(m_msg.params[at]);
+        return Bytes(h ? *h : nullptr, HandleBytes(h), tailLength);
+    }
+    case Tail::kTwoWords:
+        if (m_msg.opCode == 51) {
+            // A 16-bit field at offset 20: the first two bytes of P0.
+            uint8_t bytes[4] = {};
+            SetAWord(bytes, static_cast<int32_t>(Word(m_msg.params[0])));
+            m_header.w[h20] = static_cast<uint32_t>(GetALong(bytes));
+        }
+        return Words({Word(m_msg.params[2]), Word(m_msg.params[4])}, nullptr, 0, tailLength);
+    case Tail::kWordAndBlock: {
+        auto const* const block = reinterpret_cast<uint8_t const*>(m_msg.params[6]);
+        uint32_t const size = block ? Word(m_msg.params[7]) : 0;
+        return Words({Word(m_msg.params[2])}, block, size, tailLength);
+    }
+    case Tail::kMultiStep: {
+        uint8_t record[4 * kMultiStepWords];
+        for (uint32_t i = 0; i < kMultiStepWords; ++i)
+            SetALong(record + 4 * i, static_cast<int32_t>(Word(m_msg.params[i])));
+        return Bytes(record, sizeof record, tailLength);
+    }
+    case Tail::kVIState:
+        return VIState();
+    case Tail::kDbgVIState:
+        return DbgVIState(tailLength);
+    case Tail::kDCOUpdate:
+        return DCOUpdate(tailLength);
+    case Tail::kNodeFlags:
+        return NodeFlags(tailLength);
+    case Tail::kProbeValue:
+        return ProbeValue(tailLength);
+    }
+    return mgNoErr;
+}
+
+}  // namespace
+
+void FPMsgSetText(FPMsgInfo& msg, int32_t word, size_t at, unsigned char const* text) {
+    unsigned char* const out = FPMsgText(msg, word) + at;
+    if (!text) {
+        out[0] = 0;
+        return;
+    }
+    std::memcpy(out, text, PStrSize(text));
+}
+
+MgErr FPServerConnection::BuildPacket(FPMsgInfo& msg, uint32_t* length) {
+    *length = 0;
+    Row const* const row = msg.opCode <= 0xFF ? FindRow(msg.opCode) : nullptr;
+    if (!row) {
+        // Nothing goes out, and no sequence number is spent on it.
+        Report(kDPrintf, "FPServerConnection::BuildPacket: unrecognized op code");
+        return mgArgErr;
+    }
+    uint32_t const seqNo = seqCounter++;
+    MgErr err = mgNoErr;
+    if (!GrowTail(packet, 0, &err)) {
+        --seqCounter;
+        return err;
+    }
+    FPPacketHeader header{};
+    header.w[kFPWordViRef] = msg.viRefS;
+    header.w[kFPWordSeqNo] = seqNo;
+    header.w[kFPWordOpCode] = msg.opCode;
+    header.w[kFPWordRefSeqNo] = msg.refSeqNo;
+    header.w[kFPWordError] = static_cast<uint32_t>(msg.error);
+    for (WordFrom const& from : row->words) {
+        uintptr_t& p = msg.params[from.param];
+        if (from.registers && p) {
+            uint32_t const id = AsyncRefs().Add(reinterpret_cast<FPAsyncRef*>(p));
+            if (id == 0) {
+                --seqCounter;
+                return mFullErr;
+            }
+            p = 0;  // the list holds it now
+            header.w[from.word] = id;
+        } else if (!from.registers) {
+            header.w[from.word] = Word(p);
+        }
+    }
+    uint32_t tail = 0;
+    Builder builder(*this, msg, header);
+    if ((err = builder.Tail_(row->tail, &tail)) != mgNoErr) {
+        --seqCounter;
+        return err;
+    }
+    header.w[kFPWordTailLength] = tail;
+    std::memcpy(*packet, &header, sizeof header);
+    // The window shuts once more than its size went out unacknowledged.
+    if (FPSeqAfter(seqNo, lastAckedByPeer + kFPMsgWindowSize) && writingAllowed.exchange(0))
+        suspendedMs = MilliSecs();
+    *length = kFPPacketHeaderSize + tail;
+    return mgNoErr;
+}

@@ -1,0 +1,303 @@
+// What a remote-debugging client is told of a VI it holds: a stop at a
+// breakpoint object is its debugging state and then the object's words, a
+// multi-step its 56-byte record; a VI the client holds no reference of,
+// and an op-code of neither kind, tell it nothing. Its node flag table goes
+// both ways, the client's only when it has the VI's number of entries, and
+// a single-stepping release needs its whole record. A probe's value goes
+// flattened, an array's as its sizes, a missing probe's answer with error 1.
+#include <memory>
+
+#include "context/support/ContextChain.h"
+#include "data/support/DataServicesScope.h"
+#include "exec/code/VIDebugHooks.h"
+#include "exec/code/VIRunSteps.h"
+#include "exec/dataspace/DataSpace.h"
+#include "exec/support/DataSpaceTestSupport.h"
+#include "linker/vihooks/VITestSet.h"
+#include "manager/app/ZBCodeABI.h"
+#include "server/panel/PanelHooks.h"
+#include "server/remote/frontpanel/FPDebugOps.h"
+#include "server/remote/frontpanel/FPDebugRequests.h"
+#include "server/remote/frontpanel/FPLoopbackSupport.h"
+#include "server/remote/messages/RTBuildHooks.h"
+#include "support/VITestSupport.h"
+#include "typedesc/builtin/TDTable.h"
+#include "typedesc/support/EngineTDServices.h"
+#include "typedesc/support/FlatTestSupport.h"
+#include "vi/VirtualInstrument.h"
+
+namespace ZB_FILE_LOCAL {
+
+using wire::FPPClient;
+using wire::FPPFrame;
+
+constexpr VIReference_t kRef = 0x100A00;
+
+class FPDebugOpsTest : public FPLoopbackTest {
+protected:
+    void SetUp() override {
+        FPLoopbackTest::SetUp();
+        ASSERT_EQ(InitTDTable(), mgNoErr);
+        m_chain = std::make_unique<ContextChain>(NewTarget("RT", "localhost"));
+        m_vi = NewTestVI(reinterpret_cast<unsigned char const*>("\x08" "debug.vi"), m_chain->context);
+        AddToTestSet(m_vi.get());
+        m_map = MapOf({{SizedBlock(sizeof(DSInfo)), 0}});
+        MgErr err = 1;
+        m_ds.reset(DataSpace::CreateDefault(&err, m_vi.get(), 8, 0, m_map.get()));
+        ASSERT_EQ(err, mgNoErr);
+        m_vi->SetDataBlock(m_ds.get());
+        s_vi = m_vi.get();
+        m_saved = GetPanelHooks().resolveVIRef.load();
+        GetPanelHooks().resolveVIRef.store([](VIReference_t ref) { return ref == kRef ? s_vi : nullptr; });
+        m_conn = ConnectOpened(m_client);
+        ASSERT_NE(m_conn, nullptr);
+    }
+    void TearDown() override {
+        FPLoopbackTest::TearDown();
+        GetPanelHooks().resolveVIRef.store(m_saved);
+        m_vi->SetDataBlock(nullptr);
+        m_ds.reset();
+        RemoveFromTestSet(m_vi.get());
+        m_vi.reset();
+        m_chain.reset();
+        DisposeTDTable();
+        s_vi = nullptr;
+    }
+    FPPFrame Await(uint32_t op) {
+        FPPFrame frame;
+        Step(m_client, [&](FPPClient& c) {
+            if (FPPFrame const* f = c.AwaitOp(op, kFPWaitMs))
+                frame = *f;
+        });
+        return frame;
+    }
+
+    DataServicesScope m_dataServices;
+    EngineTDServices m_tdServices;
+    static inline VirtualInstrument* s_vi = nullptr;
+    VirtualInstrument* (*m_saved)(VIReference_t) = nullptr;
+    std::unique_ptr<ContextChain> m_chain;
+    std::unique_ptr<VirtualInstrument> m_vi;
+    std::unique_ptr<DSTM> m_map;
+    OwnedDataSpace m_ds;
+    FPPClient m_client;
+    FPServerConnection* m_conn = nullptr;
+};
+
+TEST_F(FPDebugOpsTest, BreakpointStopSendsTheDebugStateThenTheObjectsWords) {
+    ASSERT_EQ(m_conn->AddVIRef(kRef, nullptr, 0), mgNoErr);
+    FPServerSendDebugOp(m_conn, 76, m_ds.get(), 11, 12, 13, 0, 0);
+    FPPFrame const state = Await(kFPServerDbgVIState);
+    FPPFrame const stop = Await(76);
+    EXPECT_EQ(state.ViRef(), kRef);
+    EXPECT_EQ(state.words[12], 304u);
+    EXPECT_EQ(stop.ViRef(), kRef);
+    EXPECT_GT(stop.SeqNo(), state.SeqNo());
+    EXPECT_EQ(stop.Arg(0), 11u);
+    EXPECT_EQ(stop.Arg(1), 12u);
+    EXPECT_EQ(stop.Arg(2), 13u);
+}
+
+TEST_F(FPDebugOpsTest, MultiStepSendsItsRecord) {
+    ASSERT_EQ(m_conn->AddVIRef(kRef, nullptr, 0), mgNoErr);
+    QElement element{};
+    element.ds = m_ds->Header();
+    element.index = 1;
+    FPServerSendDebugOp(m_conn, 68, m_ds.get(), 0, 0, reinterpret_cast<intptr_t>(&element), 5, 6);
+    FPPFrame const f = Await(68);
+    ASSERT_EQ(f.tail.size(), 56u);
+    wire::Reader r(f.tail);
+    uint32_t words[14];
+    for (uint32_t& w : words)
+        w = r.U32();
+    EXPECT_EQ(words[2], 5u);
+    EXPECT_EQ(words[3], 6u);
+    EXPECT_EQ(words[5], 1u);
+    EXPECT_EQ(words[0] | words[1] | words[4], 0u);
+}
+
+TEST_F(FPDebugOpsTest, AVIWithoutTheClientsReferenceOrAnotherOpTellsNothing) {
+    FPServerSendDebugOp(m_conn, 76, m_ds.get(), 1, 2, 3, 0, 0);
+    ASSERT_EQ(m_conn->AddVIRef(kRef, nullptr, 0), mgNoErr);
+    FPServerSendDebugOp(m_conn, 67, m_ds.get(), 1, 2, 3, 0, 0);
+    Step(m_client, [](FPPClient& c) { c.Drain(100); });
+    for (FPPFrame const& f : m_client.frames())
+        EXPECT_TRUE(f.OpCode() == wire::kFPPOpServerOpenReply || f.OpCode() == wire::kFPPOpAckWindow) << f.OpCode();
+}
+
+FPPacketHeader Request(uint32_t op, uint32_t seqNo, uint32_t tailSize) {
+    FPPacketHeader h{};
+    h.w[kFPWordViRef] = kRef;
+    h.w[kFPWordSeqNo] = seqNo;
+    h.w[kFPWordOpCode] = op;
+    h.w[kFPWordTailLength] = tailSize;
+    return h;
+}
+
+wire::Bytes Words(std::initializer_list<uint32_t> words) {
+    wire::Bytes b;
+    for (uint32_t w : words)
+        b.insert(b.end(), {uint8_t(w >> 24), uint8_t(w >> 16), uint8_t(w >> 8), uint8_t(w)});
+    return b;
+}
+
+TEST_F(FPDebugOpsTest, NodeFlagTablesGoBothWaysWithTheVIsNumberOfEntriesOnly) {
+    uint32_t table[3] = {0x10, 0x20, 0x30};
+    DSHeader* const h = m_ds->Header();
+    h->tableA = table;
+    h->tableACount = 3;
+    ASSERT_TRUE(FPPDebugRequest(m_conn, Request(66, 1, 0), nullptr, 0));
+    FPPFrame const flags = Await(67);
+    EXPECT_EQ(flags.ViRef(), kRef);
+    EXPECT_EQ(flags.tail, Words({0x10, 0x20, 0x30}));
+    struct Row {
+        wire::Bytes tail;
+        int32_t result;
+    } const rows[] = {
+        {Words({1, 2, 3, 4}), 42},  // one entry too many
+        {Words({1, 2}), 42},
+        {wire::Bytes(11, 1), 42},
+        {Words({7, 8, 9}), 0},
+    };
+    uint32_t seq = 10;
+    for (Row const& row : rows) {
+        auto const size = static_cast<uint32_t>(row.tail.size());
+        ASSERT_TRUE(FPPDebugRequest(m_conn, Request(67, ++seq, size), row.tail.data(), size));
+        FPPFrame f;
+        Step(m_client, [&](FPPClient& c) {
+            if (FPPFrame const* g = c.AwaitRefSeq(seq, kFPWaitMs))
+                f = *g;
+        });
+        EXPECT_EQ(f.OpCode(), 95u);
+        EXPECT_EQ(f.Error(), row.result) << row.tail.size();
+        if (row.result != 0) {
+            EXPECT_EQ(table[0], 0x10u);
+        }
+    }
+    EXPECT_EQ(table[0], 7u);
+    EXPECT_EQ(table[2], 9u);
+    h->tableA = nullptr;
+    h->tableACount = 0;
+}
+
+TEST_F(FPDebugOpsTest, HighlightListIsEmptiedAndAnElementIsTakenOffOnlyByAWholeIndexWord) {
+    DSHeader* const h = m_ds->Header();
+    QElement element{};
+    element.ds = h;
+    element.index = 1;
+    {
+        DSRightsHold rights(h);
+        ASSERT_NE(HiliteAdd(h, &element), nullptr);
+    }
+    wire::Bytes cut(22, 0);
+    ASSERT_TRUE(FPPDebugRequest(m_conn, Request(70, 31, 22), cut.data(), 22));
+    ASSERT_TRUE(FPPDebugRequest(m_conn, Request(71, 32, 0), nullptr, 0));
+    FPPFrame del;
+    FPPFrame empty;
+    Step(m_client, [&](FPPClient& c) {
+        if (FPPFrame const* f = c.AwaitRefSeq(31, kFPWaitMs))
+            del = *f;
+        if (FPPFrame const* f = c.AwaitRefSeq(32, kFPWaitMs))
+            empty = *f;
+    });
+    EXPECT_EQ(del.OpCode(), 98u);
+    EXPECT_EQ(del.Error(), 1);
+    EXPECT_EQ(empty.OpCode(), 99u);
+    EXPECT_EQ(empty.Error(), 0);
+    EXPECT_EQ(h->highlightTable, nullptr);
+}
+
+// Probe 1 holds a 32-bit integer, probe 2 a one-dimensional array of
+// three; no other probe exists.
+struct Probes {
+    static inline int32_t value = 0x01020304;
+    static inline DSHandle array = nullptr;
+    static inline TDR scalarType;
+    static inline TDR arrayType;
+    static bool Find(DSHeader*, int32_t probe, bool, void** data, TDR* type) {
+        if (probe == 1) {
+            *data = &value;
+            *type = scalarType;
+            return true;
+        }
+        if (probe == 2) {
+            *data = &array;
+            *type = arrayType;
+            return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(FPDebugOpsTest, ProbeValuesGoFlattenedOrAsTheArraysSizesAndAMissingProbeAnswersWithError1) {
+    auto const saved = GetRTBuildHooks().findProbeValue;
+    Probes::scalarType = FromFlat(flat::I32());
+    Probes::arrayType = FromFlat(flat::Array({-1}, flat::I32()));
+    Probes::array = DSNewHClr(4 + 3 * 4);
+    reinterpret_cast<int32_t*>(*Probes::array)[0] = 3;
+    GetRTBuildHooks().findProbeValue = Probes::Find;
+    struct Row {
+        uint32_t probe;
+        int32_t error;
+        wire::Bytes tail;
+    } const rows[] = {
+        {1, 0, {1, 2, 3, 4}},
+        {2, 0, {0, 0, 0, 1, 0, 0, 0, 3}},
+        {3, 1, {}},
+    };
+    uint32_t seq = 50;
+    for (Row const& row : rows) {
+        FPPacketHeader request = Request(79, ++seq, 0);
+        request.w[kFPWordArg0] = row.probe;
+        ASSERT_TRUE(FPPDebugRequest(m_conn, request, nullptr, 0));
+        FPPFrame f;
+        Step(m_client, [&](FPPClient& c) {
+            if (FPPFrame const* g = c.AwaitRefSeq(seq, kFPWaitMs))
+                f = *g;
+        });
+        EXPECT_EQ(f.OpCode(), uint32_t{kFPServerProbeValue});
+        EXPECT_EQ(f.Error(), row.error) << row.probe;
+        EXPECT_EQ(f.Arg(0), row.probe);
+        EXPECT_EQ(f.Arg(1), row.tail.size());
+        EXPECT_EQ(f.Arg(2), 0u);
+        EXPECT_EQ(f.tail, row.tail) << row.probe;
+    }
+    // The automatic value of a missing probe is not sent at all.
+    FPMsgInfo automatic;
+    m_conn->InitMsgInfo(&automatic, 74, 0, kRef);
+    automatic.params[0] = 3;
+    m_conn->SendPacket(&automatic, 0);
+    FPMsgInfo marker;
+    m_conn->InitMsgInfo(&marker, kFPServerVIIdle, 0, 0);
+    m_conn->SendPacket(&marker, 0);
+    Await(kFPServerVIIdle);
+    for (FPPFrame const& g : m_client.frames())
+        EXPECT_NE(g.OpCode(), 74u);
+    GetRTBuildHooks().findProbeValue = saved;
+    DSDisposeHandle(Probes::array);
+    Probes::array = nullptr;
+    Probes::scalarType = TDR();
+    Probes::arrayType = TDR();
+}
+
+TEST_F(FPDebugOpsTest, SingleSteppingReleaseNeedsItsWholeRecordAndAQueue) {
+    wire::Bytes record(56, 0);
+    record[23] = 1;  // element index 1
+    // A cut record is refused with 1; a whole one without a queue with 42.
+    ASSERT_TRUE(FPPDebugRequest(m_conn, Request(75, 21, 24), record.data(), 24));
+    ASSERT_TRUE(FPPDebugRequest(m_conn, Request(75, 22, 56), record.data(), 56));
+    FPPFrame cut;
+    FPPFrame whole;
+    Step(m_client, [&](FPPClient& c) {
+        if (FPPFrame const* f = c.AwaitRefSeq(21, kFPWaitMs))
+            cut = *f;
+        if (FPPFrame const* f = c.AwaitRefSeq(22, kFPWaitMs))
+            whole = *f;
+    });
+    EXPECT_EQ(cut.OpCode(), 103u);
+    EXPECT_EQ(cut.Error(), 1);
+    EXPECT_EQ(whole.OpCode(), 103u);
+    EXPECT_EQ(whole.Error(), 42);
+}
+
+}  // namespace ZB_FILE_LOCAL
