@@ -59,6 +59,7 @@ enum FPOpCode : uint32_t {
     kFPServerDCOUpdate = 20,
     kFPServerVIState = 22,
     kFPServerVIError = 24,
+    kFPServerInitDisposeStripChartRec = 25,
     kFPServerControlRequestReply = 26,
     kFPServerControlRevoked = 28,
     kFPClientCloseRemoteVI = 29,
