@@ -94,7 +94,6 @@ constexpr Unwired kUnwired[] = {
     {"MainEventServices.fpServerSendDebugOp", "front-panel protocol"},
     {"RTCommandHooks.attachFPHeap", "front-panel heaps (the data space's panel field holds the VI's panel, not a heap number)"},
     {"RTCommandHooks.setDCODefault", "front-panel data (defaults by compiled code)"},
-    {"RTBuildHooks.buildHierarchyReport", "host-target VI trees and hierarchy reports"},
     {"MainEventServices.rtEmbLaunchDone", "host-target protocol: named, with no work given it"},
 };
 
