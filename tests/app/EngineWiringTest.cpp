@@ -79,7 +79,6 @@ constexpr Unwired kUnwired[] = {
     {"ExecDebugServices.remoteElementReleased", "remote debugger of the host-target protocol"},
     {"ExecDebugServices.remoteHighlightRemoved", "remote debugger of the host-target protocol"},
     {"ExecDebugServices.remoteDebuggingEnded", "remote debugger of the host-target protocol"},
-    {"DiagramDebugServices.rdNodeFlagNotice", "remote-debugging server"},
     {"exec.SetRequestVIInstance", "clone instances of subroutine VIs (another instance for a busy callee)"},
     {"VIServerHooks.startRemoteVICall", "remote VI calls of the VI server over TCP"},
     {"VIExecStates.debugConnectionActive", "remote-debugging server"},

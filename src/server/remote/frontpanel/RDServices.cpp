@@ -7,6 +7,7 @@
 
 #include "context/app/ContextServices.h"
 #include "context/app/ZBContext.h"
+#include "diagram/calls/DebugNotices.h"
 #include "diagram/calls/ProbeServices.h"
 #include "editor/base/ExecRecordAccess.h"
 #include "editor/base/MainEventServices.h"
@@ -112,6 +113,8 @@ void InstallRDServices() {
     events.rdFindVIConnection = FindVIConnection;
     events.rdNotifyVIStep = NotifyVIStep;
     events.rdAttachLaunchedVIs = AttachLaunchedVIs;
+    // A debugging client is not told of node flag changes on this target.
+    gDiagramDebugHooks.rdNodeFlagNotice.store([](uint32_t, int32_t, uint8_t, int32_t) {});
     GetVIServerHooks().rdNotifyVIOpenedByRef.store(
         [](VirtualInstrument* vi, AppRefCore* owner, VIReference_t, AsyncRef** pending) {
             return RDGetVIRef(vi, owner, pending);
