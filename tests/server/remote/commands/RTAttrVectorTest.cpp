@@ -241,3 +241,31 @@ TEST_F(RTAttrVectorTest, ACallTheHostNeverAnswersEndsWithTheConnection) {
 }
 
 }  // namespace ZB_FILE_LOCAL
+
+namespace ZB_FILE_LOCAL {
+
+// The host's twin of an object comes with the whole mapping record, which
+// the observers' recipe buffer holds; an object without a record has none.
+TEST_F(RTAttrVectorTest, TheHostsTwinComesWithItsWholeMappingRecord) {
+    ZBObjReferenceInfo held{};
+    held.local = 0x31;
+    held.remote = 0x4242;
+    held.dataSpace = m_ds.get();
+    held.words[2] = 3;
+    held.kind = 9;
+    {
+        std::lock_guard<std::mutex> const hold(EZBObjRefMappingLock());
+        ASSERT_EQ(gEZBObjRefMapping->Add(held), 0);
+    }
+    ZBObjReferenceInfo recipe{};
+    ZBObjReference_t* remote = nullptr;
+    EXPECT_EQ(m_conn->FindRemoteZBObjRefOrRecepe(RefWord<ZBObjReference_t>(0x31), &remote, &recipe), 0);
+    EXPECT_EQ(RefCookie(remote), 0x4242u);
+    EXPECT_EQ(recipe.dataSpace, m_ds.get());
+    EXPECT_EQ(recipe.words[2], 3);
+    EXPECT_EQ(recipe.kind, 9);
+    EXPECT_EQ(m_conn->FindRemoteZBObjRefOrRecepe(RefWord<ZBObjReference_t>(0x32), &remote, &recipe), 1);
+    EXPECT_EQ(RefCookie(remote), 0u);
+}
+
+}  // namespace ZB_FILE_LOCAL
