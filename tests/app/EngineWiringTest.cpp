@@ -64,7 +64,6 @@ constexpr Unwired kUnwired[] = {
     {"VICodeVIServices.hasParamSource", "parameter sources of probe VIs (the VI names the field; nothing sets it)"},
     {"ExecPanelDataServices.setUpDCODatum", "front-panel data objects (the element types of a datum)"},
     {"FPDataHooks.rtRemotePanelUpdate", "front-panel heaps (display updates go to an attached panel; none is attached here)"},
-    {"FPDataHooks.chartProtocolState", "front-panel and host-target protocols"},
     {"ExecRunServices.hasCloneInstances", "clone instances of VIs (the VI names the list; nothing makes it)"},
     {"ExecRunServices.createCloneInstances", "clone instances of VIs (the VI names the list; nothing makes it)"},
     {"ExecRunServices.prepareFrontPanel", "front-panel object heaps (a panel prepared for a data space)"},
@@ -80,7 +79,6 @@ constexpr Unwired kUnwired[] = {
     {"ExecDebugServices.remoteElementReleased", "remote debugger of the host-target protocol"},
     {"ExecDebugServices.remoteHighlightRemoved", "remote debugger of the host-target protocol"},
     {"ExecDebugServices.remoteDebuggingEnded", "remote debugger of the host-target protocol"},
-    {"DiagramDebugServices.rdNodeFlagNotice", "remote-debugging server"},
     {"exec.SetRequestVIInstance", "clone instances of subroutine VIs (another instance for a busy callee)"},
     {"VIExecStates.debugConnectionActive", "remote-debugging server"},
     {"ExecCommandServices.reportResetToHost", "VI notices of the host-target protocol (the reset of a data space)"},
@@ -90,10 +88,8 @@ constexpr Unwired kUnwired[] = {
     {"MainEventServices.fppSuspendForDialog", "front-panel protocol"},
     {"MainEventServices.fppResumeFromDialog", "front-panel protocol"},
     {"MainEventServices.fppTimerTask", "front-panel protocol"},
-    {"MainEventServices.rtSendVIRunNotice", "host-target protocol"},
     {"RTCommandHooks.attachFPHeap", "front-panel heaps (the data space's panel field holds the VI's panel, not a heap number)"},
     {"RTCommandHooks.setDCODefault", "front-panel data (defaults by compiled code)"},
-    {"RTBuildHooks.buildHierarchyReport", "host-target VI trees and hierarchy reports"},
     {"MainEventServices.rtEmbLaunchDone", "host-target protocol: named, with no work given it"},
 };
 

@@ -80,6 +80,9 @@ void ShowBreakObjMsgProc(VirtualInstrument* vi) {
 }
 
 void AddHiliteVINotice(VirtualInstrument* vi) {
-    if (IsValid(vi))
-        TellHost(vi, kOpAddHiliteVI);
+    if (!IsValid(vi))
+        return;
+    if (auto const tell = gDiagramDebugHooks.rdAddHiliteVI.load())
+        tell(vi);
+    TellHost(vi, kOpAddHiliteVI);
 }

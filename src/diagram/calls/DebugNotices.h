@@ -20,6 +20,8 @@ struct DiagramDebugHooks {
     // when the host took it.
     HookSlot<bool (*)(VirtualInstrument* vi, uint32_t opCode, int32_t w0, int32_t w1, int32_t w2)> hostNotice{
         "DiagramDebugServices.hostNotice"};
+    // The VI is shown with execution highlighting: its debugging client told.
+    HookSlot<void (*)(VirtualInstrument* vi)> rdAddHiliteVI{"DiagramDebugServices.rdAddHiliteVI"};
     // A node flag change of a data space (its identifier word).
     HookSlot<void (*)(uint32_t dsId, int32_t node, uint8_t flags, int32_t set)> rdNodeFlagNotice{
         "DiagramDebugServices.rdNodeFlagNotice"};

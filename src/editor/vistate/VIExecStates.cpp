@@ -310,6 +310,7 @@ void VIPause(VirtualInstrument* vi) {
     VISetPauseApplied(vi, 1);
     SendVINotice(VINotice::kNoticeDrawSetVIPaused, vi);
     SendVINotice(VINotice::kFPPNotifyVIPaused, vi);
+    SendVINotice(VINotice::kRDSetVIPaused, vi);
 }
 
 void VISetPauseApplied(VirtualInstrument* vi, int32_t on) {

@@ -33,6 +33,7 @@ NoticeSlot gNotices[] = {
     ZB_NOTICE(0, FPPNotifyVIRunning),
     ZB_NOTICE(0, FPPNotifyVIPaused),
     ZB_NOTICE(0, FPPSendVIStateMessage),
+    ZB_NOTICE(0, RDSetVIPaused),
 };
 
 #undef ZB_NOTICE

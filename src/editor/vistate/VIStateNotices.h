@@ -31,6 +31,7 @@ enum class VINotice : int32_t {
     kFPPNotifyVIRunning,
     kFPPNotifyVIPaused,
     kFPPSendVIStateMessage,          // the bad-state message
+    kRDSetVIPaused,                  // to the VI's debugging client
     kCount
 };
 
@@ -38,7 +39,8 @@ using VINoticeProc = void (*)(VirtualInstrument* vi, intptr_t word1, intptr_t wo
 
 // Installs the sender (null empties it).
 void SetVINoticeSender(VINotice notice, VINoticeProc sender);
-// The op-code the notice sends to the host; 0 for the front-panel notices.
+// The op-code the notice sends to the host; 0 for the front-panel and
+// debugging notices.
 int32_t VINoticeOpCode(VINotice notice);
 // The sender's name.
 char const* VINoticeName(VINotice notice);

@@ -20,6 +20,7 @@
 #include "linker/vihooks/VITestSet.h"
 #include "project/aliases/DefaultMachineAliases.h"
 #include "server/remote/RTDebugNotices.h"
+#include "server/remote/RTHierReport.h"
 #include "server/remote/RTProbeServices.h"
 #include "server/panel/RZBObjectReferenceMapping.h"
 #include "server/remote/commands/RTAliases.h"
@@ -153,6 +154,7 @@ void InstallRemoteServices() {
     InstallRTProbeServices();
     InstallRTDebugNotices();
     InstallRTVINotices();
+    InstallRTHierReport();
     InstallFrontPanelServices();
     // A download's panel data goes straight into the values of the data space.
     gRTDownloadHooks.unpackPanelData.store([](DataSpace* ds, uint8_t const* data, int32_t size) {

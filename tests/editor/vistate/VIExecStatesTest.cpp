@@ -178,7 +178,8 @@ TEST_F(VIExecStatesTest, StateTransitions) {
         {"suspend at a call", 6, 0, false, false, VISuspendAtCall, 7, 0, {"1167(1)", "27", fpp}},
         {"retry", 7, 0, false, false, VISetRetrying, 9, 0, {"27", fpp, "1153"}},
         {"resume", 7, 0, false, false, VISetResuming, 12, 0, {"27", fpp, "1155"}},
-        {"pause", 2, 0, false, false, vistate::VIPause, 2, kInstrPauseApplied, {"27", fpp, "27", fpp, "1130", "FPPNotifyVIPaused"}},
+        {"pause", 2, 0, false, false, vistate::VIPause, 2, kInstrPauseApplied,
+         {"27", fpp, "27", fpp, "1130", "FPPNotifyVIPaused", "RDSetVIPaused"}},
         {"pause lifted from the nodes", 2, kInstrPauseApplied, false, false,
          [](VirtualInstrument* vi) { VISetPauseApplied(vi, 0); }, 2, 0, {"27", fpp}},
         {"flags", 2, 0, false, false, VISendFlags, 2, 0, {"1168"}},
@@ -464,7 +465,7 @@ TEST_F(VIExecStatesTest, TheResetOfAContextsActiveVIsLeavesAloneTheVIsAResetClos
 // idle or is suspended, after the notice of the new state.
 TEST_F(VIExecStatesTest, ADeferredPauseIsAppliedWhenTheVIGoesIdleOrIsSuspended) {
     std::string const fpp = "FPPNotifyVIStateChange";
-    std::vector<std::string> const pause = {"27", fpp, "27", fpp, "1130", "FPPNotifyVIPaused"};
+    std::vector<std::string> const pause = {"27", fpp, "27", fpp, "1130", "FPPNotifyVIPaused", "RDSetVIPaused"};
     struct Case {
         char const* name;
         void (*op)(VirtualInstrument*);

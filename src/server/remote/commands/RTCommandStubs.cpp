@@ -17,10 +17,6 @@ int32_t SendAllDCOValues(RTEmbConnection*, RTCommandArgs const&) {
     return 1;
 }
 
-int32_t DoDDOAttrCallDone(RTEmbConnection*, RTCommandArgs const&) {
-    return 1;
-}
-
 int32_t GetCfgInfo(RTEmbConnection*, RTCommandArgs const& args) {
     return AckWithoutLinkObj(args);
 }

@@ -8,13 +8,18 @@
 #include "editor/events/ModuleEntry.h"
 #include "editor/vistate/VIExecStates.h"
 #include "editor/vistate/VIStateNotices.h"
+#include "exec/dataspace/DataSpace.h"
 #include "exec/kernel/ExecContextCommands.h"
+#include "exec/sched/ExecQueue.h"
+#include "exec/sched/RunQueue.h"
+#include "exec/sched/VIEntryRecord.h"
 #include "linker/vihooks/VITestSet.h"
 #include "manager/report/DebugStream.h"
 #include "server/remote/connections/RTChannels.h"
 #include "server/remote/connections/RTConnectionIO.h"
 #include "server/remote/download/RTStateSenders.h"
 #include "server/remote/paneldata/RTVINotices.h"
+#include "server/remote/paneldata/RTVISenders.h"
 #include "vi/VirtualInstrument.h"
 
 static const char _rcsid_[] = "";
@@ -67,6 +72,23 @@ void AddToReservedCount(RTProtocol* protocol, VirtualInstrument* vi, int32_t del
     DebugStream(kSource, __LINE__, _rcsid_, kDPrintf) << text.c_str() << "'s ReservedCount =" << count;
 }
 
+// The host finished the subVI service an element of the VI waited for: the
+// element runs on, unless it is already on a queue or the data space has
+// no element of that index.
+void FinishSubVIService(VirtualInstrument* vi, intptr_t index) {
+    DataSpace* const ds = vi->GetDataBlock();
+    QElement* const element = ds ? QEFromIdx(ds->Header(), static_cast<int32_t>(index)) : nullptr;
+    if (element && !ElementIsLinked(element))
+        EnQRunQ(element);
+}
+
+// The VI's after-probes state the host set, told back to a serving host.
+void SetAfterProbesState(VirtualInstrument* vi, intptr_t value) {
+    auto const state = static_cast<uint32_t>(value);
+    vi->SetVIInstrState(state);
+    RTSendVIMessage(vi, kOpInvalAfterProbesButton, {{2, state}}, false);
+}
+
 // The rows on a VI in memory: the state notices the host is sent again, the
 // suspended state and the reserved counts.
 void OnVI(RTProtocol* protocol, int32_t opCode, VirtualInstrument* vi, intptr_t value) {
@@ -98,6 +120,12 @@ void OnVI(RTProtocol* protocol, int32_t opCode, VirtualInstrument* vi, intptr_t 
         return;
     case kOpIncDecReservedCount:
         AddToReservedCount(protocol, vi, static_cast<int32_t>(value));
+        return;
+    case kOpSubFinishService:
+        FinishSubVIService(vi, value);
+        return;
+    case kOpInvalAfterProbesButton:
+        SetAfterProbesState(vi, value);
         return;
     default:
         DebugStream(kSource, __LINE__, _rcsid_, kDWarnInternal) << "HandleRemoteVIEvent got unhandled opcode";

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "context/execbehavior/RTProtocol.h"
+#include "manager/net/TCPConnections.h"
 #include "manager/numeric/ByteOrder.h"
 #include "manager/report/DebugStream.h"
 #include "server/net/RTConnWriteQueElm.h"
@@ -160,6 +161,12 @@ RTEmbConnection::RTEmbConnection(ZBContext* cntx, unsigned char const* peerName,
 }
 
 RTEmbConnection::~RTEmbConnection() {
+    {
+        // A call the host never answered ends with the connection's close,
+        // not with success.
+        std::lock_guard<std::mutex> hold(pendingCallsLock);
+        pendingCalls.SignalAll(ncConnClosedErr, nullptr, nullptr, nullptr, nullptr);
+    }
     ResumeSyncList(this);
     std::vector<RTSyncEntry> parked;
     {

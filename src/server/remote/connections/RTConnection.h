@@ -15,6 +15,7 @@
 #include "server/net/Connection.h"
 #include "server/net/MsgInfo.h"
 #include "server/panel/EZBExtraDCOInfoList.h"
+#include "server/panel/RZBAsyncRefList.h"
 #include "server/remote/packets/HTPPacket.h"
 
 class DataSpace;
@@ -132,6 +133,19 @@ public:
     int32_t IsServer() override { return 1; }
     int32_t EstablishAction(MgErr err) override;
     int32_t CommandAction(MgErr err) override;
+    // The host's reference of the local object, with its mapping record
+    // (a ZBObjReferenceInfo) in recipe: 0, or 1 when the object has none.
+    int32_t FindRemoteZBObjRefOrRecepe(ZBObjReference_t* local, ZBObjReference_t** remote, void* recipe) override;
+    // A property call of a panel object sent to the host (1188), the call
+    // record in recipe: 64 without an established host; 55 when ref waits
+    // for the host's answer; else the queueing's result. Takes flat over.
+    int32_t SendAttrVector(DataSpace* ds, unsigned char* flat, int32_t size, void* recipe, AsyncRef* ref,
+                           int32_t kind, int32_t viRefS) override;
+
+    // The property calls waiting for the host's answer, by the sequence
+    // number of their message; used under pendingCallsLock.
+    RZBAsyncRefList pendingCalls;
+    std::mutex pendingCallsLock;
 };
 
 // The establish and command actions of the target's connections. Without

@@ -58,6 +58,9 @@ public:
     // answer is built.
     std::vector<uint32_t> loadability;
     bool loadabilityPending = false;
+    // The host's application is the target's start-up application; the
+    // hierarchy report carries it and clears it when it marks nothing.
+    int32_t startupApp = 0;
 };
 
 // The part of the protocol, made when missing; null only when memory is out.

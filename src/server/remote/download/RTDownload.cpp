@@ -48,8 +48,6 @@ namespace {
 constexpr char kSource[] = "server/rtdownload";
 constexpr int32_t kUpdateQueueEntries = 16;
 constexpr uint32_t kDebugCapableState = 0x20000000;
-constexpr uint8_t kLogToFile = 0x1;
-constexpr uint8_t kLogToHost = 0x2;
 // The VI kinds whose panel data the host sends.
 constexpr int16_t kPanelDataKinds[] = {2, 4, 10, 11, 12, 13};
 // The most clone numbers a second copy tries.
@@ -354,11 +352,11 @@ void DownloadImp::ApplyDebugBits() {
     RTDSHostBytes& bytes = RTHostBytesOf(ds);
     if (host & 0x20) {
         state |= 0x20;
-        bytes.logging |= kLogToFile;
+        bytes.logging |= kRTLogToFile;
     }
     if (host & 0x8000) {
         state |= 0x8000;
-        bytes.logging |= kLogToHost;
+        bytes.logging |= kRTLogToHost;
     }
     m_vi->SetVIInstrState(state);
 }

@@ -14,6 +14,10 @@ class RTConnection;
 class RTEmbConnection;
 class VirtualInstrument;
 
+// Bits of the logging byte: to a file, to the host.
+inline constexpr uint8_t kRTLogToFile = 0x1;
+inline constexpr uint8_t kRTLogToHost = 0x2;
+
 struct RTDSHostBytes {
     uint8_t logging = 0;
     uint8_t window = 0;

@@ -1,5 +1,6 @@
 #include "server/remote/frontpanel/FPDebugOps.h"
 
+#include "diagram/calls/DebugNotices.h"
 #include "editor/base/MainEventServices.h"
 #include "exec/code/VIDebugHooks.h"
 #include "exec/dataspace/DataSpace.h"
@@ -10,8 +11,6 @@
 #include "vi/VirtualInstrument.h"
 
 namespace {
-
-enum : uint32_t { kFPServerDoMultiDebugStep = 68, kFPServerShowBreakObj = 76 };
 
 MgErr Send(FPServerConnection* conn, uint32_t opCode, uint32_t ref, std::initializer_list<uintptr_t> words) {
     FPMsgInfo msg;

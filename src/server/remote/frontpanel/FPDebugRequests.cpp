@@ -23,26 +23,6 @@ namespace {
 
 constexpr char kSource[] = "server/FPProtocol";
 
-enum : uint32_t {
-    kFPReqNodeFlags = 66,
-    kFPNodeFlag = 67,
-    kFPServerAddHiliteVI = 69,
-    kFPDelQEFromHiliteList = 70,
-    kFPEmptyHiliteList = 71,
-    kFPDelQEFromHiliteListAck = 98,
-    kFPEmptyHiliteListAck = 99,
-    kFPDeQSSQ = 75,
-    kFPClientGetProbeValue = 79,
-    kFPDeQSSQAck = 103,
-    kFPSetVIState = 72,
-    kFPSetDSNodeDBGFlags = 73,
-    kFPExecOpenFP = 83,
-    kFPClientDbgMsg104 = 104,
-    kFPSetVIStateAck = 100,
-    kFPSetDSNodeDBGFlagsAck = 101,
-    kFPExecOpenFPAck = 107,
-};
-
 // The result for a VI whose data space is gone.
 constexpr MgErr kGone = 1;
 constexpr MgErr kMismatch = 42;

@@ -9,6 +9,7 @@
 #include "server/panel/FPObserverList.h"
 #include "server/remote/frontpanel/FPConnection.h"
 #include "server/remote/frontpanel/FPPVIQueries.h"
+#include "server/remote/paneldata/RTPanelTables.h"
 #include "vi/VirtualInstrument.h"
 
 static const char _rcsid_[] = "";
@@ -137,6 +138,28 @@ MgErr FPPNotifyDCOUpdate(DSHeader* ds, int32_t index) {
 MgErr FPPChartHistoryCleared(VirtualInstrument* vi, int32_t object, int32_t chart) {
     return Broadcast(vi, To::kServers, kFPClearChartHistory,
                      {{0, static_cast<uintptr_t>(object)}, {1, static_cast<uintptr_t>(chart)}});
+}
+
+MgErr FPPNotifyStripChartRec(DSHeader* ds, uint32_t offset, int32_t flag) {
+    auto* const vi = ds ? static_cast<VirtualInstrument*>(ds->vi) : nullptr;
+    if (!vi || !VIIsServedLocally(vi))
+        return mgNoErr;
+    {
+        std::lock_guard<std::recursive_mutex> hold(ObserversListRights());
+        if (!vi->GetLocalObserver())
+            return mgNoErr;
+    }
+    int32_t chart = 0;
+    int32_t record = 0;
+    if (!FindChartRecordOwner(ds, offset, &chart, &record)) {
+        DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
+            << "HZBInitDisposeProtectedStripChartRec: bad hbo 0x" << DbgFmtNum(offset, "%x");
+        return mgArgErr;
+    }
+    return Broadcast(vi, To::kServers, kFPServerInitDisposeStripChartRec,
+                     {{0, static_cast<uintptr_t>(chart)},
+                      {1, static_cast<uintptr_t>(record)},
+                      {2, static_cast<uintptr_t>(flag)}});
 }
 
 MgErr FPPSendSignalFPActivity(FPObserver* observer) {

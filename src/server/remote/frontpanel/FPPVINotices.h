@@ -35,6 +35,10 @@ MgErr FPPSendVIStateMessage(VirtualInstrument* vi);
 MgErr FPPNotifyDCOUpdate(DSHeader* ds, int32_t index);
 // 30 with the object in P0 and the chart in P1 to every remote observer.
 MgErr FPPChartHistoryCleared(VirtualInstrument* vi, int32_t object, int32_t chart);
+// 25 with the chart, its display-object record and the flag in P0 to P2
+// to every remote observer of a locally served VI, for the chart record at
+// the offset; 1, reported, when no chart of the data space names it.
+MgErr FPPNotifyStripChartRec(DSHeader* ds, uint32_t offset, int32_t flag);
 // 13 through the observer's connection; 1, reported, without one.
 MgErr FPPSendSignalFPActivity(FPObserver* observer);
 // SignalFPActivity's question: a remote-panel client's activity goes to

@@ -10,6 +10,21 @@
 #include "server/remote/frontpanel/FPPControl.h"
 #include "server/remote/frontpanel/FPPVINotices.h"
 #include "server/remote/frontpanel/FPPVIQueries.h"
+#include "server/remote/paneldata/RTPanelTables.h"
+#include "server/remote/paneldata/RTVINotices.h"
+
+namespace {
+
+// A chart record set up or released: both protocols told of it.
+void ChartProtocolState(DSHeader* ds, uint32_t offset, int32_t create) {
+    FPPNotifyStripChartRec(ds, offset, create);
+    int32_t chart = 0;
+    int32_t record = 0;
+    if (FindChartRecordOwner(ds, offset, &chart, &record))
+        RTNoticeInitDisposeStripChart(ds, chart, record, create);
+}
+
+}  // namespace
 
 void InstallFPPVIOperations() {
     SetVINoticeSender(VINotice::kFPPNotifyVIStateChange,
@@ -29,6 +44,7 @@ void InstallFPPVIOperations() {
     gVICodeVIHooks.remotePanelClient.store(VIIsRemotePanelClient);
     gExecRunHooks.fppKeepsPanel.store(FPPVIHasRemotePanel);
     gFPDataHooks.fppSendActivity.store(FPPSendActivity);
+    gFPDataHooks.chartProtocolState.store(ChartProtocolState);
     gFPDataHooks.fppObjectChanged.store([](DSHeader* ds, int32_t index) { FPPNotifyDCOUpdate(ds, index); });
     GetChartHistoryServices().fppChartHistoryCleared = [](VirtualInstrument* vi, int32_t object, int32_t chart) {
         FPPChartHistoryCleared(vi, object, chart);

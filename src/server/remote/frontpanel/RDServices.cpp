@@ -7,9 +7,11 @@
 
 #include "context/app/ContextServices.h"
 #include "context/app/ZBContext.h"
+#include "diagram/calls/DebugNotices.h"
 #include "diagram/calls/ProbeServices.h"
 #include "editor/base/ExecRecordAccess.h"
 #include "editor/base/MainEventServices.h"
+#include "editor/vistate/VIStateNotices.h"
 #include "linker/linkclass/VILinkObj.h"
 #include "manager/text/ZBSubString.h"
 #include "server/panel/FPObserver.h"
@@ -45,12 +47,14 @@ ProtocolConnection* FindVIConnection(void* viLinkObj, DataSpace** ds) {
     return reinterpret_cast<ProtocolConnection*>(conn);
 }
 
-// The step of a VI that a debugging client controls: its debugging state.
-void NotifyVIStep(VirtualInstrument* vi) {
+// The message to the debugging client that controls the VI, with the VI's
+// references; nothing without one.
+template <uint32_t OpCode>
+void TellDebugger(VirtualInstrument* vi) {
     RemoteFPObserver* observer = nullptr;
     if (FPServerConnection* const conn = RDFindVIConnection(vi, &observer)) {
         FPMsgInfo msg;
-        conn->InitMsgInfo(&msg, kFPServerDbgVIState, static_cast<uint32_t>(observer->viRefC),
+        conn->InitMsgInfo(&msg, OpCode, static_cast<uint32_t>(observer->viRefC),
                           static_cast<uint32_t>(observer->viRefS));
         conn->SendPacket(&msg, 0);
     }
@@ -110,8 +114,14 @@ void InstallRDServices() {
     gProbeHostHooks.contextHasRDConnection.store(admitted);
     MainEventServices& events = GetMainEventServices();
     events.rdFindVIConnection = FindVIConnection;
-    events.rdNotifyVIStep = NotifyVIStep;
+    // A step, execution highlighting and a pause of a VI the client debugs.
+    events.rdNotifyVIStep = TellDebugger<kFPServerDbgVIState>;
+    gDiagramDebugHooks.rdAddHiliteVI.store(TellDebugger<kFPServerAddHiliteVI>);
+    SetVINoticeSender(VINotice::kRDSetVIPaused,
+                      [](VirtualInstrument* vi, intptr_t, intptr_t) { TellDebugger<kFPServerSetVIPaused>(vi); });
     events.rdAttachLaunchedVIs = AttachLaunchedVIs;
+    // A debugging client is not told of node flag changes on this target.
+    gDiagramDebugHooks.rdNodeFlagNotice.store([](uint32_t, int32_t, uint8_t, int32_t) {});
     GetVIServerHooks().rdNotifyVIOpenedByRef.store(
         [](VirtualInstrument* vi, AppRefCore* owner, VIReference_t, AsyncRef** pending) {
             return RDGetVIRef(vi, owner, pending);

@@ -39,7 +39,12 @@ int32_t FindFPDCOInfo(DSHeader* ds, int32_t dco, int32_t* dataOffset, TDR* type,
     return 0;
 }
 
-ExtraDDORecord* FindExtraDCOInfo(DSHeader* ds, int32_t dco, int32_t* n) {
+namespace {
+
+// Calls visit(dco, records, n) for each entry of the extra table that lies
+// inside the data space, until it answers true; that entry's records.
+template <class Visit>
+ExtraDDORecord* WalkExtraDCOTable(DSHeader* ds, Visit visit) {
     DSInfo const* const info = ds ? DSInfoPtr(DataSpaceOf(ds)) : nullptr;
     int32_t const entries = info ? info->reserved60 : 0;
     int64_t at = info ? info->tableEOffset : 0;
@@ -48,18 +53,43 @@ ExtraDDORecord* FindExtraDCOInfo(DSHeader* ds, int32_t dco, int32_t* n) {
         if (!head)
             break;
         int32_t const records = head->n > 0 ? head->n : 0;
-        if (n)
-            *n = records;
         int64_t const size = int64_t{records} * int64_t{sizeof(ExtraDDORecord)};
         auto* const first = static_cast<ExtraDDORecord*>(DSAddress(ds, at + int64_t{sizeof(ExtraEntryHead)}, size));
         if (!first && records > 0)
             break;
-        if (head->dco == dco)
+        if (visit(head->dco, first, records))
             return first;
         at += int64_t{sizeof(ExtraEntryHead)} + size;
     }
-    DebugStream(kSource, __LINE__, _rcsid_, kDWarn) << "dcoIdx out of bounds";
     return nullptr;
+}
+
+}  // namespace
+
+ExtraDDORecord* FindExtraDCOInfo(DSHeader* ds, int32_t dco, int32_t* n) {
+    ExtraDDORecord* const found = WalkExtraDCOTable(ds, [&](int16_t id, ExtraDDORecord*, int32_t records) {
+        if (n)
+            *n = records;
+        return id == dco;
+    });
+    if (!found)
+        DebugStream(kSource, __LINE__, _rcsid_, kDWarn) << "dcoIdx out of bounds";
+    return found;
+}
+
+bool FindChartRecordOwner(DSHeader* ds, uint32_t offset, int32_t* dco, int32_t* record) {
+    bool found = false;
+    WalkExtraDCOTable(ds, [&](int16_t id, ExtraDDORecord* first, int32_t records) {
+        for (int32_t r = 0; r < records && !found; ++r) {
+            if (first[r].recordOffset == offset) {
+                *dco = id;
+                *record = r;
+                found = true;
+            }
+        }
+        return found;
+    });
+    return found;
 }
 
 TDR DCOValueTypeOf(TDR const& dcoType, char const* badText) {

@@ -29,6 +29,11 @@ int32_t FindFPDCOInfo(DSHeader* ds, int32_t dco, int32_t* dataOffset, TDR* type,
 // null ("dcoIdx out of bounds") when no entry has the index.
 ExtraDDORecord* FindExtraDCOInfo(DSHeader* ds, int32_t dco, int32_t* n);
 
+// The chart entry (its DCO index) and the index of its display-object
+// record that names the chart history record at the offset; false when no
+// record of the table names it.
+bool FindChartRecordOwner(DSHeader* ds, uint32_t offset, int32_t* dco, int32_t* record);
+
 // Element 1 of the DCO's cluster type; empty (reported with the caller's
 // text) when the type is no cluster.
 TDR DCOValueTypeOf(TDR const& dcoType, char const* badText);

@@ -4,8 +4,10 @@
 #include <utility>
 
 #include "context/execbehavior/RTOpCodes.h"
+#include "editor/base/MainEventServices.h"
 #include "exec/dataspace/CleanupVIServices.h"
 #include "exec/dataspace/DataSpace.h"
+#include "linker/vihooks/VITestSet.h"
 #include "server/remote/paneldata/RTVISenders.h"
 
 namespace {
@@ -45,6 +47,12 @@ constexpr NoticeRow kRows[] = {
 
 uintptr_t Word(intptr_t w) {
     return static_cast<uint32_t>(static_cast<int32_t>(w));
+}
+
+// The live VI of a data-space header; null for none.
+VirtualInstrument* VIOfHeader(DSHeader const* ds) {
+    auto* const vi = ds ? static_cast<VirtualInstrument*>(ds->vi) : nullptr;
+    return IsValidVI(vi) ? vi : nullptr;
 }
 
 NoticeRow const* FindRow(VINotice notice) {
@@ -97,8 +105,24 @@ void RTNoticeCallResetCleanupProcs(DataSpace* ds) {
     RTSendVIMessage(ds ? ds->VI() : nullptr, kOpCallResetCleanupProcs, {}, false);
 }
 
+MgErr RTNoticeInitDisposeStripChart(DSHeader* ds, int32_t dco, int32_t record, int32_t flag) {
+    return RTSendVIMessage(ds ? static_cast<VirtualInstrument*>(ds->vi) : nullptr, kOpInitDisposeProtectedStripChartRec,
+                           {{1, Word(dco)}, {2, Word(record)}, {3, Word(flag)}}, false);
+}
+
+void RTSendVIRunNotice(DSHeader* ds, intptr_t callerDS, intptr_t callerNode) {
+    VirtualInstrument* const vi = VIOfHeader(ds);
+    if (!vi)
+        return;
+    auto* const caller = reinterpret_cast<DSHeader*>(callerDS);
+    uintptr_t const callerWord = VIOfHeader(caller) ? reinterpret_cast<uintptr_t>(caller) : 0;
+    RTSendVIMessage(vi, kOpVIDebugInvalidateService,
+                    {{1, reinterpret_cast<uintptr_t>(ds)}, {2, callerWord}, {3, Word(callerNode)}}, false);
+}
+
 void InstallRTVINotices() {
     InstallRows(std::make_index_sequence<std::size(kRows)>());
     gCleanupVIHooks.notifyHostDSCleanup.store(RTNoticeCallCleanupProcs);
     gCleanupVIHooks.notifyHostVIIdleCleanup.store(RTNoticeCallResetCleanupProcs);
+    GetMainEventServices().rtSendVIRunNotice = RTSendVIRunNotice;
 }

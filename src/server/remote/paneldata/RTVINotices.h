@@ -10,6 +10,7 @@
 #include "manager/report/MgErr.h"
 
 class DataSpace;
+struct DSHeader;
 
 // Sends the notice for the VI when its host may hear it: 1 for no VI, else
 // 0 or the queueing's result.
@@ -19,6 +20,14 @@ MgErr RTSendVIStateNotice(VINotice notice, VirtualInstrument* vi, intptr_t word1
 // reset; only queued.
 void RTNoticeCallCleanupProcs(DataSpace* ds);
 void RTNoticeCallResetCleanupProcs(DataSpace* ds);
+
+// 1189: the chart record of object dco, display object record, was set up
+// (flag 1) or released (0) in the data space.
+MgErr RTNoticeInitDisposeStripChart(DSHeader* ds, int32_t dco, int32_t record, int32_t flag);
+
+// 1163: the run of the data space's VI invalidates the host's debug view of
+// it; the caller's data-space header and node index go with it.
+void RTSendVIRunNotice(DSHeader* ds, intptr_t callerDS, intptr_t callerNode);
 
 // Installs every host notice with SetVINoticeSender, and the clean-up
 // notices in the clean-up services.

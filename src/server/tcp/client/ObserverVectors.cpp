@@ -6,6 +6,7 @@
 #include "manager/memory/MemoryManager.h"
 #include "server/net/Connection.h"
 #include "server/panel/FPObserver.h"
+#include "server/panel/RZBObjectReferenceMapping.h"
 #include "server/tcp/client/CliParamVector.h"
 #include "server/tcp/client/PropAsyncRef.h"
 #include "server/tcp/client/ProxyAppMethAsyncRef.h"
@@ -13,8 +14,13 @@
 
 namespace {
 
-// The recipe a connection gives for an object it has no twin of.
+// The recipe a connection gives for an object it has no twin of: 24 bytes,
+// or the whole mapping record for a host-target connection.
 constexpr int32_t kRecipeBytes = 24;
+union Recipe {
+    unsigned char bytes[kRecipeBytes];
+    ZBObjReferenceInfo record;
+};
 // The send's flag word: 1 for a property vector, 0 for a method call.
 constexpr int32_t kSendsProperties = 1;
 
@@ -27,8 +33,8 @@ MgErr SendToObserver(FPObserver* observer, Connection* conn, VirtualInstrument* 
                      int32_t kind, int32_t classId, int32_t selector, uint32_t methodId, uint32_t n,
                      ZBObjParamRec* params, uint32_t const* options, bool answers, Make const& make, Ref** out) {
     ZBObjReference_t* remote = nullptr;
-    unsigned char recipe[kRecipeBytes] = {};
-    if (MgErr const err = conn->FindRemoteZBObjRefOrRecepe(RefWord<ZBObjReference_t>(ref), &remote, recipe))
+    Recipe recipe{};
+    if (MgErr const err = conn->FindRemoteZBObjRefOrRecepe(RefWord<ZBObjReference_t>(ref), &remote, &recipe))
         return err;
     unsigned char* flat = nullptr;
     int32_t size = 0;
@@ -44,7 +50,7 @@ MgErr SendToObserver(FPObserver* observer, Connection* conn, VirtualInstrument* 
         }
     }
     DataSpace* const ds = vi ? vi->GetDataBlock() : nullptr;
-    MgErr const err = conn->SendAttrVector(ds, flat, size, recipe, reply, kind == kCliPropVector ? kSendsProperties : 0,
+    MgErr const err = conn->SendAttrVector(ds, flat, size, &recipe, reply, kind == kCliPropVector ? kSendsProperties : 0,
                                            observer->GetVIRefS());
     if (err != mgNoErr && err != 55) {
         delete reply;

@@ -3,10 +3,16 @@
 // 0 or more, and nothing for a VI no longer in memory.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "context/execbehavior/RTOpCodes.h"
+#include "exec/dataspace/DataSpace.h"
+#include "exec/sched/ExecQueue.h"
+#include "exec/sched/RunQueue.h"
 #include "server/remote/RTHostVINoticeFixture.h"
 #include "server/remote/commands/RTDeferredCommand.h"
 #include "support/CapturedReports.h"
+#include "wire/HTPWire.h"
 
 namespace ZB_FILE_LOCAL {
 
@@ -70,6 +76,45 @@ TEST_F(RTRemoteVIEventTest, AVINoLongerInMemoryGetsNothing) {
     EXPECT_TRUE(Built().empty());
     Handle(9999, 0);
     EXPECT_TRUE(m_reports.contains("HandleRemoteVIEvent got unhandled opcode"));
+}
+
+}  // namespace ZB_FILE_LOCAL
+
+namespace ZB_FILE_LOCAL {
+
+// The after-probes state the host sets is kept and told back with 1217.
+TEST_F(RTRemoteVIEventTest, TheAfterProbesStateIsKeptAndToldBack) {
+    Handle(kOpInvalAfterProbesButton, 0x21);
+    EXPECT_EQ(m_vi->GetVIInstrState(), 0x21u);
+    std::vector<wire::HTPHeader> const sent = Built();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].opCode, 1217u);
+    EXPECT_EQ(sent[0].Param(40), 0x21u);
+    EXPECT_FALSE(m_reports.contains("HandleRemoteVIEvent got unhandled opcode"));
+}
+
+// A finished subVI service lets the element that waited for it run on;
+// an element already queued, or an index the data space lacks, is left.
+TEST_F(RTRemoteVIEventTest, AFinishedSubVIServiceRunsTheWaitingElement) {
+    PrEQ rq;
+    ASSERT_EQ(InitPrEQ(&rq, 1), mgNoErr);
+    ExecContext owner{};
+    owner.runQueue = &rq;
+    QElement* const element = &m_ds->Header()->topElement;
+    element->ds = m_ds->Header();
+    element->owner = &owner;
+    element->index = 1;
+    Handle(kOpSubFinishService, 1);
+    Handle(kOpSubFinishService, 1);
+    Handle(kOpSubFinishService, 7);
+    Handle(kOpSubFinishService, 0);
+    EXPECT_EQ(ExecQCount(rq.runQ), 1);
+    EXPECT_EQ(DeQUnprotected(rq.runQ), element);
+    EXPECT_EQ(DeQUnprotected(rq.runQ), nullptr);
+    EXPECT_TRUE(Built().empty());
+    EXPECT_FALSE(m_reports.contains("HandleRemoteVIEvent got unhandled opcode"));
+    element->owner = nullptr;
+    DisposePrEQ(&rq);
 }
 
 }  // namespace ZB_FILE_LOCAL

@@ -15,8 +15,10 @@
 #include "context/app/ZBContext.h"
 #include "context/support/ContextChain.h"
 #include "context/support/ContextTestSupport.h"
+#include "diagram/calls/DebugNotices.h"
 #include "diagram/calls/ProbeServices.h"
 #include "editor/base/MainEventServices.h"
+#include "editor/vistate/VIExecStates.h"
 #include "linker/vihooks/VITestSet.h"
 #include "manager/text/StringCPStr.h"
 #include "server/base/TcpAccessList.h"
@@ -29,6 +31,7 @@
 #include "server/remote/frontpanel/FPConnTable.h"
 #include "server/remote/frontpanel/FPConnection.h"
 #include "server/remote/frontpanel/FPConnectionIO.h"
+#include "server/remote/frontpanel/FPPacket.h"
 #include "server/remote/frontpanel/RDProtocolGlobals.h"
 #include "server/vis/app/AppProperties.h"
 #include "server/vis/refs/VIServerHooks.h"
@@ -425,6 +428,39 @@ TEST_F(RDServerTest, TheDebugServerPropertiesNameItAndSwitchItOnAndOff) {
     ASSERT_EQ(AppGetAttribute(app, 152, &running, nullptr), mgNoErr);
     EXPECT_EQ(running, 0);
     DSDisposeHandle(reinterpret_cast<UHandle>(name));
+}
+
+}  // namespace ZB_FILE_LOCAL
+
+namespace ZB_FILE_LOCAL {
+
+// Execution highlighting and a pause of a VI reach its debugging client
+// with the VI's reference; a VI no client debugs tells no one.
+TEST_F(RDServerTest, ADebuggingClientHearsTheHighlightingAndThePauseOfItsVI) {
+    VirtualInstrument* const vi = NewContextVI("paused.vi");
+    VirtualInstrument* const alone = NewContextVI("alone.vi");
+    wire::FPPClient& client = NewClient();
+    FPServerConnection* const conn = DebugClientControlling(client, vi, 11);
+    ASSERT_NE(conn, nullptr);
+    AddHiliteVINotice(alone);
+    vistate::VIPause(alone);
+    AddHiliteVINotice(vi);
+    vistate::VIPause(vi);
+    wire::FPPFrame const* hilite = nullptr;
+    wire::FPPFrame const* paused = nullptr;
+    OnClientThread([&] {
+        hilite = client.AwaitOp(kFPServerAddHiliteVI, kWaitMs);
+        paused = client.AwaitOp(kFPServerSetVIPaused, kWaitMs);
+    });
+    ASSERT_NE(hilite, nullptr);
+    ASSERT_NE(paused, nullptr);
+    EXPECT_EQ(hilite->ViRef(), 11u);
+    EXPECT_EQ(paused->ViRef(), 11u);
+    int n = 0;
+    for (wire::FPPFrame const& f : client.frames())
+        n += f.OpCode() == kFPServerAddHiliteVI || f.OpCode() == kFPServerSetVIPaused ? 1 : 0;
+    EXPECT_EQ(n, 2) << "nothing for the VI no client debugs";
+    RemoveAllFPObservers(vi);
 }
 
 }  // namespace ZB_FILE_LOCAL

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "editor/base/MainEventServices.h"
 #include "exec/dataspace/CleanupVIServices.h"
 #include "exec/sched/ExecQueue.h"
 #include "exec/sched/RunQueue.h"
@@ -205,6 +206,73 @@ TEST_F(RTVINoticesTest, TheHostHearsThatTheCleanUpsRan) {
     m_vi->SetLinkObj(nullptr);
     CleanupNotifyHostDS(m_ds.get());
     EXPECT_TRUE(Built().empty());
+}
+
+}  // namespace ZB_FILE_LOCAL
+
+namespace ZB_FILE_LOCAL {
+
+// A chart record of the VI's data space set up and released: 1189 with the
+// chart, its display-object record and the flag in words 36 to 44.
+TEST_F(RTVINoticesTest, AChartRecordReachesTheHostWithItsChartRecordAndFlag) {
+    for (int32_t const flag : {1, 0}) {
+        EXPECT_EQ(RTNoticeInitDisposeStripChart(m_ds->Header(), 3, 1, flag), mgNoErr);
+        std::vector<wire::HTPHeader> const sent = Built();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].opCode, 1189u);
+        EXPECT_EQ(sent[0].channelID, uint32_t{kChannel});
+        EXPECT_EQ(sent[0].Param(36), 3u);
+        EXPECT_EQ(sent[0].Param(40), 1u);
+        EXPECT_EQ(sent[0].Param(44), static_cast<uint32_t>(flag));
+    }
+    m_vi->SetLinkObj(nullptr);
+    EXPECT_EQ(RTNoticeInitDisposeStripChart(m_ds->Header(), 3, 1, 1), mgNoErr);
+    EXPECT_TRUE(Built().empty()) << "a VI without a channel";
+    EXPECT_EQ(RTNoticeInitDisposeStripChart(nullptr, 3, 1, 1), mgArgErr);
+}
+
+// The run notice the user-interface thread gets from a VI's code: 1163
+// with the host channels of the VI and its caller and the caller's node.
+class RTRunNoticeTest : public RTVINoticesTest {
+protected:
+    void SetUp() override {
+        RTVINoticesTest::SetUp();
+        m_savedFirst = Context()->FirstVI();
+        Context()->SetFirstVI(m_vi.get());
+    }
+    void TearDown() override {
+        Context()->SetFirstVI(m_savedFirst);
+        RTVINoticesTest::TearDown();
+    }
+    VirtualInstrument* m_savedFirst = nullptr;
+};
+
+TEST_F(RTRunNoticeTest, TheRunNoticeNamesTheVIAndItsCallerOnTheHost) {
+    ASSERT_NE(GetMainEventServices().rtSendVIRunNotice, nullptr);
+    GetMainEventServices().rtSendVIRunNotice(m_ds->Header(), reinterpret_cast<intptr_t>(m_ds->Header()), 6);
+    std::vector<wire::HTPHeader> const sent = Built();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].opCode, 1163u);
+    EXPECT_EQ(sent[0].channelID, uint32_t{kChannel});
+    EXPECT_EQ(sent[0].Param(36), sent[0].hostChannelID);
+    EXPECT_EQ(sent[0].Param(40), sent[0].hostChannelID);
+    EXPECT_EQ(sent[0].Param(44), 6u);
+}
+
+TEST_F(RTRunNoticeTest, ARunNoticeOfAVIGoneOrWithAStrangeCallerStaysSafe) {
+    auto gone = NewTestVI(reinterpret_cast<unsigned char const*>("\x07" "gone.vi"));
+    DSHeader stray{};
+    stray.vi = gone.get();
+    gone.reset();
+    RTSendVIRunNotice(&stray, 0, 1);
+    RTSendVIRunNotice(nullptr, 0, 1);
+    EXPECT_TRUE(Built().empty());
+    // A caller word that is no live VI's data space is sent as none.
+    RTSendVIRunNotice(m_ds->Header(), reinterpret_cast<intptr_t>(&stray), 2);
+    std::vector<wire::HTPHeader> const sent = Built();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].Param(40), 0u);
+    EXPECT_EQ(sent[0].Param(44), 2u);
 }
 
 }  // namespace ZB_FILE_LOCAL

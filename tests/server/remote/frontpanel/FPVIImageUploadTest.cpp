@@ -1,0 +1,109 @@
+// A VI image a client uploads, loaded through the VI loader from its
+// in-memory resource file: a panel client's as a remote-panel client under
+// the descriptor's name with its logging bits; an image that is no resource
+// file, has no code or no name is refused, and so is a debugging client's
+// code for another processor.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "exec/dataspace/DataSpace.h"
+#include "linker/vilife/VIPurge.h"
+#include "server/remote/RTHostLoadFixture.h"
+#include "server/remote/download/RTHostView.h"
+#include "server/remote/frontpanel/FPConnection.h"
+#include "server/remote/frontpanel/FPPVIQueries.h"
+#include "server/remote/frontpanel/FPVIImage.h"
+#include "vi/VirtualInstrument.h"
+
+namespace ZB_FILE_LOCAL {
+
+using namespace rtdown;
+
+class FPVIImageUploadTest : public RTHostLoadTest {
+protected:
+    // The descriptor (type 2, flag word, name) and the blocks of an image
+    // with the code block given (six for a panel, nine for a debugging
+    // client); lengths native, as after the read.
+    static Bytes Upload(Bytes const& code, std::string const& name, uint32_t flags = 0, size_t blocks = 6) {
+        Bytes tail(kFPImageDescriptorSize, 0);
+        SetALong(tail.data() + 536, 2);
+        SetALong(tail.data() + 8, static_cast<int32_t>(flags));
+        tail[16] = static_cast<uint8_t>(name.size());
+        std::memcpy(&tail[17], name.data(), name.size());
+        for (size_t i = 0; i < blocks; ++i) {
+            uint32_t const n = i == 0 ? static_cast<uint32_t>(code.size()) : 0;
+            uint8_t len[4];
+            std::memcpy(len, &n, 4);
+            tail.insert(tail.end(), len, len + 4);
+            if (i == 0)
+                tail.insert(tail.end(), code.begin(), code.end());
+        }
+        return tail;
+    }
+    static std::string NameOf(VirtualInstrument* vi) {
+        unsigned char const* const name = vi->Identity().GetSimpleName();
+        return std::string(reinterpret_cast<char const*>(name + 1), name[0]);
+    }
+    MgErr Load(Bytes const& tail, VirtualInstrument** vi, FPServerConnection* conn) {
+        return LoadVIFromMemImage(Context(), tail.data(), static_cast<uint32_t>(tail.size()), vi, conn);
+    }
+
+    std::unique_ptr<FPServerConnection> m_panel = std::make_unique<FPServerConnection>(
+        reinterpret_cast<unsigned char const*>("\x01" "c"), 0x7F000001, 1, 0, false);
+    std::unique_ptr<FPServerConnection> m_debugger = std::make_unique<FPServerConnection>(
+        reinterpret_cast<unsigned char const*>("\x01" "d"), 0x7F000001, 1, 0, true);
+};
+
+// A panel client's VI is its panel alone: loaded as a remote-panel client,
+// whose code is neither read nor run, whatever processor it was made for.
+TEST_F(FPVIImageUploadTest, APanelUploadLoadsAsARemotePanelClientWithItsLoggingBits) {
+    for (char const* const fixture : {"sum.vi", "bad/powe.vi"}) {
+        SCOPED_TRACE(fixture);
+        std::string const name = std::filesystem::path(fixture).filename().string();
+        VirtualInstrument* vi = nullptr;
+        ASSERT_EQ(Load(Upload(Fixture(fixture), name, 0x8020), &vi, m_panel.get()), mgNoErr);
+        ASSERT_NE(vi, nullptr);
+        EXPECT_EQ(NameOf(vi), name);
+        EXPECT_NE(vi->GetVIFlags2() & kVIRemotePanelClient, 0u);
+        EXPECT_EQ(vi->GetCodeHandle(), nullptr);
+        EXPECT_EQ(vi->GetVIInstrState() & 0x8020u, 0x8020u);
+        if (DataSpace* const ds = vi->GetDataBlock()) {
+            EXPECT_EQ(RTHostBytesOf(ds).logging, kRTLogToFile | kRTLogToHost);
+        }
+        CloseVI(vi);
+    }
+}
+
+TEST_F(FPVIImageUploadTest, ImagesThatCannotBeLoadedAreRefused) {
+    struct Case {
+        char const* what;
+        Bytes code;
+        std::string name;
+    } const cases[] = {
+        {"no resource file", Bytes(64, 0x5A), "junk.vi"},
+        {"no code at all", Bytes{}, "empty.vi"},
+        {"no name", Fixture("sum.vi"), ""},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        VirtualInstrument* vi = nullptr;
+        EXPECT_EQ(Load(Upload(c.code, c.name), &vi, m_panel.get()), 1011);
+        EXPECT_EQ(vi, nullptr);
+    }
+}
+
+// A debugging client's VI runs here: code for another processor is refused
+// by the loader.
+TEST_F(FPVIImageUploadTest, ADebuggingUploadOfCodeForAnotherProcessorIsRefused) {
+    VirtualInstrument* vi = nullptr;
+    EXPECT_EQ(Load(Upload(Fixture("bad/powe.vi"), "powe.vi", 0, 9), &vi, m_debugger.get()), 1011);
+    EXPECT_EQ(vi, nullptr);
+    EXPECT_EQ(InMemory("powe.vi"), nullptr);
+}
+
+}  // namespace ZB_FILE_LOCAL
