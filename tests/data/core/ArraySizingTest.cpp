@@ -310,11 +310,12 @@ TEST_F(ArraySizingTest, AppendsToForeignHandlesAreRefusedAndReported) {
 TEST_F(ArraySizingTest, AppendsToAHandleOffItsWordAreRefused) {
     DSHandle count = NewArray<int32_t>({2}, {}, 4);
     DSHandle h = nullptr;
-    std::memcpy(*count, "\x01\x00\x00\x00", 4);
+    int32_t const one = 1;
+    std::memcpy(*count, &one, sizeof one);
     ASSERT_EQ(FlatVectorResize(4, 4, &h, count), mgNoErr);
     int32_t const two = 2;
     std::memcpy(*count, &two, sizeof two);
-    for (uintptr_t off : {uintptr_t{1}, uintptr_t{4}, sizeof(void*) - 1}) {
+    for (uintptr_t off : {uintptr_t{1}, sizeof(void*) / 2, sizeof(void*) - 1}) {
         auto* skewed = reinterpret_cast<DSHandle>(reinterpret_cast<uintptr_t>(h) + off);
         CapturedReports reports;
         EXPECT_EQ(DSGetHandleSize(skewed), 0) << off;
