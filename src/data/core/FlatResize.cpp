@@ -68,6 +68,16 @@ MgErr ResizeAndClear(DSHandle h, int32_t eltSize, int32_t header, int32_t old, i
     return mgNoErr;
 }
 
+// True for a handle of the zone; otherwise false, the memory manager having
+// reported it: nothing is to be read or written through it, its counts
+// included.
+bool ZoneHandle(DSHandle h) {
+    if (DSCheckHandle(h) == mgNoErr) [[likely]]
+        return true;
+    DSGetHandleSize(h);  // the report of an invalid handle
+    return false;
+}
+
 MgErr FlatArrayResizeTo(int32_t eltSize, int32_t header, int32_t dims, DSHandle* h, int32_t const* shape) {
     if (!h)
         return mgArgErr;
@@ -77,6 +87,8 @@ MgErr FlatArrayResizeTo(int32_t eltSize, int32_t header, int32_t dims, DSHandle*
         return mFullErr;
     bool const zeroKeep = dims > 1 && shape && std::any_of(shape, shape + dims, [](int32_t d) { return d != 0; });
     if (*h) {
+        if (!ZoneHandle(*h))
+            return mZoneErr;
         int32_t const old = NArrayElts(dims, reinterpret_cast<int32_t const*>(**h));
         if (n != old) {
             if (n == 0 && !zeroKeep) {
@@ -110,6 +122,8 @@ MgErr FlatArrayResizeTo(int32_t eltSize, int32_t header, int32_t dims, DSHandle*
     if (n < 0 || (blockSize == 0 && n != 0))
         return mFullErr;
     if (*h) {
+        if (!ZoneHandle(*h))
+            return mZoneErr;
         int32_t const old = ArrayLengthWord(*h);
         if (n != old) {
             if (n == 0) {
@@ -131,29 +145,81 @@ MgErr FlatArrayResizeTo(int32_t eltSize, int32_t header, int32_t dims, DSHandle*
     return mgNoErr;
 }
 
-// An append of a few bytes within the spare elements of a block that has
-// their room already takes no call; everything else the general resize.
-// In unsigned terms old < n also says 0 <= old, and for elements of a positive
-// size the count check also says 0 <= n and leaves a count too small for its
-// rounding to wrap.
+// An append that passes into the next granule of a block whose room holds
+// it already: the block takes the size there (as DSSetHandleSize would), the
+// bytes from the old elements to the block's end are cleared and the count
+// stored; else the general resize.
+[[gnu::noinline]] MgErr AppendWithinRoom(int32_t eltSize, int32_t header, DSHandle* h, int32_t n, int32_t old,
+                                         uint32_t blockSize) {
+    if (!DSGrowLinkedHandleInRoom(*h, blockSize))
+        return FlatVectorResizeGeneral(eltSize, header, h, n);
+    ClearArrayTail(*h, eltSize, header, old, n, static_cast<int32_t>(blockSize));
+    zb::StoreNative(**h, n);
+    return mgNoErr;
+}
+
+// An append of a few bytes to a handle the zone's cached check knows takes no
+// call while the block has their room, and one call to grow the block within
+// the room its data block has; everything else the general resize. The append
+// is taken when
+// - old < n in unsigned terms, which also says 0 <= old for an n below 2^31;
+// - (n + 1) * eltSize is at most kMaxArrayDataBytes, as the general resize
+//   asks, so n is below 2^30 and rounds up to its granule without wrapping;
+// - the new elements are at most kFewBytes bytes;
+// - the header holds the length word at least;
+// and it is made in place when the block has the size the general resize
+// gives n elements already, or grown to that size when it is larger.
+// The path in place saves no register: it uses only those a call may change,
+// the arguments of the general resize staying where that call wants them.
 [[gnu::always_inline]] inline MgErr FlatVectorResizeTo(int32_t eltSize, int32_t header, DSHandle* h, int32_t n) {
     uint32_t size = 0;
     // The handle is checked before its count is read.
     UPtr const data = h && eltSize > 0 ? DSLinkedHandleData(*h, &size) : nullptr;
-    if (data) {
-        int32_t const old = zb::LoadNative<int32_t>(data);
-        auto const un = static_cast<uint32_t>(n), uo = static_cast<uint32_t>(old);
-        auto const ue = static_cast<uint32_t>(eltSize);
-        uint64_t const bytes = uint64_t{un - uo} * ue;
+    if (data) [[likely]] {
+        auto const un = static_cast<uint32_t>(n);
+        auto const uo = zb::LoadNative<uint32_t>(data);
+        auto const ue = static_cast<uint64_t>(static_cast<uint32_t>(eltSize));
+        uint64_t const uh = static_cast<uint64_t>(static_cast<int64_t>(header));
         uint32_t const mask = ArrayGranuleMask(eltSize);
-        if (uo < un && bytes <= kFewBytes && (uint64_t{un} + 1) * ue <= uint64_t{kMaxArrayDataBytes} &&
-            size == int64_t{(un + mask) & ~mask} * eltSize + header) {
-            ClearBytes(data + header + static_cast<int64_t>(old) * eltSize, bytes);
+        uint32_t const added = un - uo;
+        uint64_t const bytes = uint64_t{added} * ue;
+        if (uo < un && (uint64_t{un} + 1) * ue <= uint64_t{kMaxArrayDataBytes} && bytes <= kFewBytes &&
+            header >= kDimWordSize) [[likely]] {
+            // Not wrapped, n being below 2^30.
+            uint64_t const blockSize = uint64_t{(un + mask) & ~mask} * ue + uh;
+            if (blockSize != size) [[unlikely]] {
+                if (blockSize > size)
+                    return AppendWithinRoom(eltSize, header, h, n, static_cast<int32_t>(uo),
+                                            static_cast<uint32_t>(blockSize));
+                return FlatVectorResizeGeneral(eltSize, header, h, n);
+            }
+            UPtr const first = data + uh + uint64_t{uo} * ue;
+            // One element, the commonest append: one store for a known size.
+            if (added == 1) [[likely]]
+                ClearBytes(first, ue);
+            else
+                ClearBytes(first, bytes);
             zb::StoreNative(data, n);
             return mgNoErr;
         }
     }
     return FlatVectorResizeGeneral(eltSize, header, h, n);
+}
+
+// FlatVectorResize of the shapes other than 4-byte elements after the length
+// word, kept apart so that the commonest shape's path stays a straight line.
+[[gnu::noinline]] MgErr FlatVectorResizeOther(int32_t eltSize, int32_t header, DSHandle* h, int32_t n) {
+    if (header == kDimWordSize) {
+        if (eltSize == 8)
+            return FlatVectorResizeTo(8, kDimWordSize, h, n);
+        if (eltSize == 1)
+            return FlatVectorResizeTo(1, kDimWordSize, h, n);
+        if (eltSize == 2)
+            return FlatVectorResizeTo(2, kDimWordSize, h, n);
+    } else if (header == 2 * kDimWordSize && eltSize == 8) {
+        return FlatVectorResizeTo(8, 2 * kDimWordSize, h, n);
+    }
+    return FlatVectorResizeTo(eltSize, header, h, n);
 }
 
 int32_t const* ShapeWords(DSHandle shape) {
@@ -194,7 +260,12 @@ MgErr FlatArrayResize2(int32_t eltSize, int32_t header, int32_t dims, DSHandle* 
 }
 
 MgErr FlatVectorResize(int32_t eltSize, int32_t header, DSHandle* h, DSHandle src) {
-    return FlatVectorResizeTo(eltSize, header, h, ArrayLengthWord(src));
+    // The commonest shapes, numbers of 1 to 8 bytes after the length word (8
+    // bytes also after a padded header), with their sizes known to the append;
+    // the others with theirs read from the arguments.
+    if (eltSize == 4 && header == kDimWordSize)
+        return FlatVectorResizeTo(4, kDimWordSize, h, ArrayLengthWord(src));
+    return FlatVectorResizeOther(eltSize, header, h, ArrayLengthWord(src));
 }
 
 MgErr FlatVectorResize2(int32_t eltSize, int32_t header, DSHandle* h, DSHandle a, DSHandle b) {
@@ -223,8 +294,11 @@ MgErr FlatHandleResize(int32_t eltSize, int32_t header, DSHandle* h, int32_t n) 
         *h = nullptr;
         return err;
     }
-    if (header != 0)
+    if (header != 0) {
+        if (!ZoneHandle(*h))
+            return mZoneErr;
         return ResizeAndClear(*h, eltSize, header, ArrayLengthWord(*h), n, blockSize);
+    }
     if (DSGetHandleSize(*h) == blockSize)
         return mgNoErr;
     return DSSetHSzClr(*h, static_cast<uint32_t>(blockSize));

@@ -13,11 +13,18 @@
 // a handle inside a known master block is read, so a forged one never is.
 inline UPtr DSLinkedHandleData(UHandle h, uint32_t* size) {
     MemZoneRec const* const zone = gMemZone;
-    return h && zone && zone->CachedHold(h) == 1 ? MemZoneRec::LinkedData(h, size) : nullptr;
+    return h && zone ? zone->CachedLinkedData(h, size) : nullptr;
 }
 
 // DSGetHandleSize, without the call for a handle whose block links back to it.
 inline int32_t DSHandleSizeQuick(UHandle h) {
     uint32_t size;
     return DSLinkedHandleData(h, &size) ? static_cast<int32_t>(size) : DSGetHandleSize(h);
+}
+
+// DSSetHandleSize growing h within the room its data block has already, for
+// an h DSLinkedHandleData gave the data of: the new bytes not cleared. False
+// when that cannot be done so (DSSetHandleSize is then to be asked).
+inline bool DSGrowLinkedHandleInRoom(UHandle h, uint32_t size) {
+    return gMemZone->GrowInRoom(h, size);
 }

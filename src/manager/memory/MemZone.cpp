@@ -644,6 +644,17 @@ MgErr MemZoneRec::Resize(UHandle h, uint32_t oldSize, uint32_t size, bool clear)
     return mgNoErr;
 }
 
+bool MemZoneRec::GrowInRoom(UHandle h, uint32_t size) {
+    if (s_injectedFailures.load(std::memory_order_relaxed) != 0)
+        return false;
+    MemBlockHeader* const header = HeaderOf(LoadWord(MasterOf(h)));
+    if (size <= header->size || size > header->room)
+        return false;
+    Bump(kResizes);
+    header->size = size;
+    return true;
+}
+
 UHandle MemZoneRec::Recover(void const* data) {
     uintptr_t d = reinterpret_cast<uintptr_t>(data);
     if (d < kMemHeaderSize)

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -97,6 +98,21 @@ public:
         }
         return -1;
     }
+    // CachedHold(h) == 1 and LinkedData(h) in one, the master word read once:
+    // the data of h, its size in *size, when h lies in one of the two cached
+    // master blocks, its master pointer is in use and the data block it holds
+    // names h as its master; null otherwise (also when h is not known there).
+    // Nothing is read through h before h is found inside a cached block.
+    UPtr CachedLinkedData(UHandle h, uint32_t* size) const {
+        uintptr_t const a = reinterpret_cast<uintptr_t>(h);
+        MasterBlock const* const first = m_cache[0].load(std::memory_order_acquire);
+        if (!(first && InBlock(first, a))) {
+            MasterBlock const* const second = m_cache[1].load(std::memory_order_acquire);
+            if (!(second && InBlock(second, a)))
+                return nullptr;
+        }
+        return LinkedData(h, size);
+    }
     // The data of h, its size in *size, when its master pointer is in use and
     // the data block it holds names h as its master, without a look at the
     // master blocks; null otherwise. For an h that points to a readable word.
@@ -116,6 +132,12 @@ public:
     }
     // Resizes a valid handle of oldSize bytes; 0 or 2.
     MgErr Resize(UHandle h, uint32_t oldSize, uint32_t size, bool clear);
+    // Resize's growth of a handle within its data block's room, for a handle
+    // LinkedData gave the data of: the new size set (the bytes past the old
+    // size as they were) and counted as a resize. False, with nothing done,
+    // when the size is not larger, lies past the room, or while failures are
+    // injected (Resize then decides).
+    bool GrowInRoom(UHandle h, uint32_t size);
     // The handle whose master pointer holds `data`, or null.
     UHandle Recover(void const* data);
 
@@ -240,7 +262,11 @@ private:
     static bool InBlock(MasterBlock const* b, uintptr_t a) {
         static_assert(offsetof(MasterBlock, masters) == sizeof(uintptr_t));
         uintptr_t index = a - reinterpret_cast<uintptr_t>(b) - sizeof(uintptr_t);  // wraps below the first
-        return index < kMastersPerBlock * sizeof(uintptr_t) && index % sizeof(uintptr_t) == 0;
+        // One comparison for both: rotated, the bits below a whole word land
+        // at the top, so an index off a word boundary is never below the limit.
+        static_assert(sizeof(uintptr_t) == 4 || sizeof(uintptr_t) == 8);
+        constexpr int kWordShift = sizeof(uintptr_t) == 8 ? 3 : 2;
+        return std::rotr(index, kWordShift) < uintptr_t{kMastersPerBlock};
     }
     static uintptr_t MasterWord(UHandle h) {
         return std::atomic_ref<uintptr_t>(*reinterpret_cast<uintptr_t*>(h)).load(std::memory_order_relaxed);

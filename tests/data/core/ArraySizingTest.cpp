@@ -11,6 +11,7 @@
 #include "data/support/DataTestSupport.h"
 #include "data/variant/ZbVariant.h"
 #include "manager/app/GenCallbackSlots.h"
+#include "manager/memory/MemZone.h"
 #include "support/CapturedReports.h"
 
 namespace ZB_FILE_LOCAL {
@@ -301,6 +302,120 @@ TEST_F(ArraySizingTest, AppendsToForeignHandlesAreRefusedAndReported) {
     EXPECT_EQ(h, &data);
     EXPECT_EQ(std::memcmp(block, &one, sizeof one), 0);
     DSDisposeHandle(count);
+}
+
+// A handle address inside one of the zone's master blocks but off a master
+// pointer's word is no handle: the append refuses it before reading through
+// it, as the validity check does.
+TEST_F(ArraySizingTest, AppendsToAHandleOffItsWordAreRefused) {
+    DSHandle count = NewArray<int32_t>({2}, {}, 4);
+    DSHandle h = nullptr;
+    int32_t const one = 1;
+    std::memcpy(*count, &one, sizeof one);
+    ASSERT_EQ(FlatVectorResize(4, 4, &h, count), mgNoErr);
+    int32_t const two = 2;
+    std::memcpy(*count, &two, sizeof two);
+    for (uintptr_t off : {uintptr_t{1}, sizeof(void*) / 2, sizeof(void*) - 1}) {
+        auto* skewed = reinterpret_cast<DSHandle>(reinterpret_cast<uintptr_t>(h) + off);
+        CapturedReports reports;
+        EXPECT_EQ(DSGetHandleSize(skewed), 0) << off;
+        DSHandle moved = skewed;
+        EXPECT_EQ(FlatVectorResize(4, 4, &moved, count), mZoneErr) << off;
+        EXPECT_EQ(moved, skewed);
+        EXPECT_TRUE(reports.contains("invalid handle")) << off;
+    }
+    EXPECT_EQ(Word(h, 0), 1);
+    DSDisposeHandle(h);
+    DSDisposeHandle(count);
+}
+
+// A length word that is not the block's count (near 2^32, so that the count
+// after it rounds to nothing in 32 bits) in a block of the header alone: the
+// append is refused as the count it is, and nothing is written.
+TEST_F(ArraySizingTest, AppendsAfterAWrongLengthWordNearTheTopAreRefused) {
+    for (int32_t const eltSize : {1, 4, 8, 12}) {
+        DSHandle h = nullptr;
+        ASSERT_EQ(FlatHandleResize(eltSize, 4, &h, -1), mgNoErr);
+        ASSERT_NE(h, nullptr);
+        ASSERT_EQ(DSGetHandleSize(h), 4);
+        int32_t const wrong = -17;
+        zb::StoreNative(*h, wrong);
+        DSHandle count = NewArray<int32_t>({0}, {}, 4);
+        int32_t const n = wrong + 1;
+        std::memcpy(*count, &n, sizeof n);
+        EXPECT_EQ(FlatVectorResize(eltSize, 4, &h, count), mFullErr) << eltSize;
+        EXPECT_EQ(DSGetHandleSize(h), 4) << eltSize;
+        EXPECT_EQ(Word(h, 0), wrong) << eltSize;
+        DSDisposeHandle(h);
+        DSDisposeHandle(count);
+    }
+}
+
+// An append into the next granule of a block grows the block: in place when
+// its data block has the room already (blocks past the stocked sizes take
+// half again their room when they move), else moved. Each is counted as one
+// resize, a move only when the block moved, and the bytes from the old
+// elements to the block's end come out zero. While failures are injected the
+// memory manager's resize decides, and fails it: the vector stays as it was.
+TEST_F(ArraySizingTest, AppendsIntoTheNextGranuleGrowInPlaceWhenTheRoomHoldsThem) {
+    for (int32_t const eltSize : {1, 2, 4, 8, 12}) {
+        int32_t const header = eltSize == 8 ? 8 : 4;
+        DSHandle h = nullptr;
+        DSHandle count = NewArray<int32_t>({0}, {}, 4);
+        int32_t crossings = 0, inPlace = 0;
+        for (int32_t n = 1; n <= 400; ++n) {
+            int32_t const old = n - 1;
+            int32_t const oldSize = h ? DSGetHandleSize(h) : 0;
+            if (h) {
+                size_t const used = static_cast<size_t>(header + old * eltSize);
+                std::memset(*h + used, 0xAB, static_cast<size_t>(oldSize) - used);
+            }
+            UPtr const data = h ? *h : nullptr;
+            uint32_t before[4];
+            MemGetCounters(before);
+            std::memcpy(*count, &n, sizeof n);
+            ASSERT_EQ(FlatVectorResize(eltSize, header, &h, count), mgNoErr) << eltSize << " to " << n;
+            uint32_t after[4];
+            MemGetCounters(after);
+            int32_t const size = DSGetHandleSize(h);
+            ASSERT_EQ(size, RoundToArrayGranule(n, eltSize) * eltSize + header) << eltSize << " to " << n;
+            ASSERT_EQ(Word(h, 0), n);
+            if (data && size != oldSize) {
+                ++crossings;
+                inPlace += *h == data;
+                EXPECT_EQ(after[2] - before[2], 1u) << eltSize << " to " << n;
+                EXPECT_EQ(after[3] - before[3], *h == data ? 0u : 1u) << eltSize << " to " << n;
+            }
+            // All of a grown block past the old elements, else the new one.
+            int32_t const end = size != oldSize ? size : header + n * eltSize;
+            for (int32_t b = header + old * eltSize; b < end; ++b)
+                ASSERT_EQ((*h)[b], 0) << eltSize << "-byte elements to " << n << ", byte " << b;
+            std::memset(*h + header + old * eltSize, 0x5C, static_cast<size_t>(eltSize));
+        }
+        EXPECT_GT(crossings, 0) << eltSize;
+        if (MemZoneRec::kGrowthRoom) {
+            EXPECT_GT(inPlace, 0) << eltSize;
+        }
+        // The next crossing with a failure injected.
+        int32_t n = Word(h, 0);
+        int32_t const size = DSGetHandleSize(h);
+        while (RoundToArrayGranule(n + 1, eltSize) * eltSize + header == size) {
+            ++n;
+            std::memcpy(*count, &n, sizeof n);
+            ASSERT_EQ(FlatVectorResize(eltSize, header, &h, count), mgNoErr) << eltSize << " to " << n;
+        }
+        ++n;
+        std::memcpy(*count, &n, sizeof n);
+        MemInjectAllocFailures(1);
+        EXPECT_EQ(FlatVectorResize(eltSize, header, &h, count), mFullErr) << eltSize;
+        MemInjectAllocFailures(0);
+        EXPECT_EQ(Word(h, 0), n - 1) << eltSize;
+        EXPECT_EQ(DSGetHandleSize(h), size) << eltSize;
+        ASSERT_EQ(FlatVectorResize(eltSize, header, &h, count), mgNoErr) << eltSize;
+        EXPECT_EQ(Word(h, 0), n) << eltSize;
+        DSDisposeHandle(h);
+        DSDisposeHandle(count);
+    }
 }
 
 TEST_F(ArraySizingTest, VectorResizeAsOneDimensionalArrayResize) {
