@@ -3,6 +3,7 @@
 #include <climits>
 #include <map>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include "manager/net/NetAddress.h"
@@ -45,6 +46,41 @@ private:
 
 CountedWrites gCountedWrites;
 
+// The peers of completed waits whose host names are still owed: a wait's
+// completion runs on the socket monitor thread, which must not wait on the
+// name service, so the VI's own thread looks the name up when it finishes
+// the wait.
+class PendingNames {
+public:
+    // Without room the address stays dotted.
+    void Add(TCPWaitBlock const* block, uint32_t ip) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        try {
+            m_peers[block] = ip;
+        } catch (std::bad_alloc const&) {
+        }
+    }
+    bool Take(TCPWaitBlock const* block, uint32_t* ip) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto const it = m_peers.find(block);
+        if (it == m_peers.end())
+            return false;
+        *ip = it->second;
+        m_peers.erase(it);
+        return true;
+    }
+    void Drop(TCPWaitBlock const* block) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_peers.erase(block);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::map<TCPWaitBlock const*, uint32_t> m_peers;
+};
+
+PendingNames gPendingNames;
+
 TCPCoverBlock* BlockOf(NCEvt const* evt) {
     return reinterpret_cast<TCPCoverBlock*>(evt->arg);
 }
@@ -63,9 +99,20 @@ void CutRead(TCPCoverBlock* block, int32_t requested, int32_t done) {
             << "TCPReadCover:error (" << err << ") on resizing handle!!!";
 }
 
+// The peer's address as text, its host name when byName; no string on error.
+void SetRemoteAddress(TCPWaitBlock* block, MgErr err, uint32_t ip, bool byName) {
+    unsigned char text[256] = {};
+    if (err || NCIPToStr2(ip, text, byName ? 0 : 1) != mgNoErr) {
+        LStrHandleSetSize(block->remoteAddress, 0);
+        return;
+    }
+    LStrHandleSetFromBuf(block->remoteAddress, text + 1, text[0]);
+}
+
 // The outputs of a wait that ended: the connection, the peer's port and,
-// when asked for, its address as text.
-void FillWaitOutputs(TCPWaitBlock* block, MgErr err, NetAddr const& peer) {
+// when asked for, its address as text. Without nameNow an asked-for host
+// name is left to TCPFinishWait, the address dotted until then.
+void FillWaitOutputs(TCPWaitBlock* block, MgErr err, NetAddr const& peer, bool nameNow) {
     if (block->connOut)
         *block->connOut = block->conn;
     if (peer.kind != kNCAddrInternet)
@@ -74,12 +121,10 @@ void FillWaitOutputs(TCPWaitBlock* block, MgErr err, NetAddr const& peer) {
         *block->remotePort = err ? 0 : peer.port;
     if (!block->remoteAddress)
         return;
-    unsigned char text[256] = {};
-    if (err || NCIPToStr2(peer.ip, text, block->byName ? 0 : 1) != mgNoErr) {
-        LStrHandleSetSize(block->remoteAddress, 0);
-        return;
-    }
-    LStrHandleSetFromBuf(block->remoteAddress, text + 1, text[0]);
+    bool const byName = block->byName != 0;
+    if (!err && byName && !nameNow)
+        gPendingNames.Add(block, peer.ip);
+    SetRemoteAddress(block, err, peer.ip, byName && nameNow);
 }
 
 int32_t TCPOpenCallback(NCEvt* evt, MagicCookie_t) {
@@ -118,7 +163,7 @@ int32_t TCPWaitListenCallback(NCEvt* evt, MagicCookie_t) {
     auto* const block = reinterpret_cast<TCPWaitBlock*>(evt->arg);
     block->error = evt->result;
     block->conn = evt->result ? 0 : evt->u.accept.conn;
-    FillWaitOutputs(block, evt->result, evt->u.accept.remote);
+    FillWaitOutputs(block, evt->result, evt->u.accept.remote, false);
     ResumeWaitingVI(&block->waitingElement);
     return mgNoErr;
 }
@@ -184,6 +229,7 @@ MgErr TCPCreateListenCover(uint16_t const* port, uint32_t const* netAddress, Mag
 MgErr TCPWaitListenCover(TCPWaitBlock* block) {
     if (!block)
         return mgArgErr;
+    gPendingNames.Drop(block);
     NetAddr peer = {};
     CoverTracing tracing;
     MgErr const err = NCWaitOnListen(block->listener, block->timeout ? *block->timeout : kNoTimeout,
@@ -194,7 +240,7 @@ MgErr TCPWaitListenCover(TCPWaitBlock* block) {
     block->waitingElement = nullptr;
     if (err)
         block->conn = 0;
-    FillWaitOutputs(block, err, peer);
+    FillWaitOutputs(block, err, peer, true);
     if (err == mgNoErr)
         RegisterConnCleanup(block->conn);
     tracing.Completed(err);
@@ -204,6 +250,9 @@ MgErr TCPWaitListenCover(TCPWaitBlock* block) {
 MgErr TCPFinishWait(TCPWaitBlock* block) {
     if (!block)
         return mgArgErr;
+    uint32_t ip = 0;
+    if (gPendingNames.Take(block, &ip) && block->error == mgNoErr)
+        SetRemoteAddress(block, mgNoErr, ip, true);
     if (block->error == mgNoErr)
         RegisterConnCleanup(block->conn);
     return block->error;

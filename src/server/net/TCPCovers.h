@@ -23,8 +23,10 @@ MgErr TCPOpenConCover(TCPCoverBlock* block, int32_t timeoutMs, uint16_t const* l
 MgErr TCPCreateListenCover(uint16_t const* port, uint32_t const* netAddress, MagicCookie_t* listener,
                            uint16_t* actualPort);
 MgErr TCPWaitListenCover(TCPWaitBlock* block);
-// After a pending wait completed: registers the clean-up of the connection it
-// accepted; the wait's result.
+// After a pending wait completed: looks up the peer's host name when the
+// wait asked for it (the completion, on the socket monitor thread, left the
+// address dotted) and registers the clean-up of the connection it accepted;
+// the wait's result.
 MgErr TCPFinishWait(TCPWaitBlock* block);
 // Reads up to bytesToRead bytes (mode 0 to 3) into the block's string; 0
 // bytes gives a null string, a negative count a null string and 1.

@@ -2,12 +2,15 @@
 // queues' registrations, and a thread creating and destroying user events
 // and queues while the posters still post to them. Every queue receives
 // exactly the events posted while it was registered, and every copy is
-// freed.
+// freed. The posters start once each registrar holds its first
+// registration, which stays until a post has counted for it, and the
+// registrars toggle for as long as posters run.
 #include "execsupp/events/UserEvents.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <shared_mutex>
 #include <string>
@@ -17,6 +20,7 @@
 #include "execsupp/events/UserEventTestSupport.h"
 #include "manager/threads/ThreadManager.h"
 #include "support/LiveHandles.h"
+#include "support/TestThreads.h"
 
 namespace ZB_FILE_LOCAL {
 
@@ -28,6 +32,8 @@ constexpr int kRegistrars = 2;
 constexpr int kToggles = 400;
 constexpr int kMakerRounds = 150;
 constexpr int kUserEvents = 4;
+// Bound of a wait for the other threads; only a hung engine reaches it.
+constexpr std::chrono::seconds kPatience{120};
 
 // A counted user event: posts to it hold the lock shared, a registration
 // change holds it alone, so "registered at the post" is well defined.
@@ -51,6 +57,8 @@ TEST_F(UserEventStressTest, EachQueueReceivesWhatWasPostedWhileItWasRegistered) 
     std::atomic<int32_t> received[kRegistrars] = {};
     std::atomic<MagicCookie_t> transient{0};
     std::atomic<int32_t> faults{0};
+    std::atomic<int> firstRegistrations{0};
+    std::atomic<int> postersRunning{kPosters};
 
     std::vector<std::thread> threads;
     for (int p = 0; p < kPosters; ++p)
@@ -68,6 +76,8 @@ TEST_F(UserEventStressTest, EachQueueReceivesWhatWasPostedWhileItWasRegistered) 
             auto post = [&](MagicCookie_t refnum) {
                 return p % 2 == 0 ? UserEventPost(refnum, m_a.Map(), kStringEntry, &h) : PostZBUserEvent(refnum, &h);
             };
+            if (!WaitFor([&] { return firstRegistrations.load() == kRegistrars; }, kPatience))
+                faults.fetch_add(1);
             for (int n = 0; n < kPostsEach; ++n) {
                 if (n % 8 == 0) {
                     MgErr const err = post(transient.load());
@@ -84,6 +94,7 @@ TEST_F(UserEventStressTest, EachQueueReceivesWhatWasPostedWhileItWasRegistered) 
                     if (c.registered[i])
                         expected[i].fetch_add(1);
             }
+            postersRunning.fetch_sub(1);
         });
     auto drain = [&](int i) {
         while (gEventOracle.GetFrontEventData(queues[i])) {
@@ -93,7 +104,7 @@ TEST_F(UserEventStressTest, EachQueueReceivesWhatWasPostedWhileItWasRegistered) 
     };
     for (int i = 0; i < kRegistrars; ++i)
         threads.emplace_back([&, i] {
-            for (int n = 0; n < kToggles; ++n) {
+            for (int n = 0; n < kToggles || postersRunning.load() > 0; ++n) {
                 Counted& c = counted[(n * 3 + i) % kUserEvents];
                 {
                     std::unique_lock<std::shared_mutex> const lock(c.lock);
@@ -101,6 +112,11 @@ TEST_F(UserEventStressTest, EachQueueReceivesWhatWasPostedWhileItWasRegistered) 
                     if (err)
                         faults.fetch_add(1);
                     c.registered[i] = !c.registered[i];
+                }
+                if (n == 0) {
+                    firstRegistrations.fetch_add(1);
+                    if (!WaitFor([&] { return expected[i].load() > 0; }, kPatience))
+                        faults.fetch_add(1);
                 }
                 drain(i);
                 std::this_thread::yield();
