@@ -331,7 +331,11 @@ MgErr RTSetCleanupProc(RTCleanupProc proc, uint32_t arg, int32_t mode) {
     }
     if (mode == kCleanupOwnDS)
         return SetCleanupProc(nullptr, own, proc, arg, mode, protectedVI);
-    DataSpace* const outer = FindOutermostCallerDS(own);
+    DataSpace* outer = FindOutermostCallerDS(own);
+    // A top-level run, which no caller holds and nobody owns, keeps its
+    // registrations in its own data space, where the end of the run finds them.
+    if (!outer && !RelaxedLoad(own->Header()->viEntry.owner))
+        outer = own;
     if (!outer)
         return mgNoErr;
     return SetCleanupProc(outer->VI(), outer, proc, arg, mode, protectedVI);

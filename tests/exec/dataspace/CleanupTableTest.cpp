@@ -363,13 +363,34 @@ TEST_F(CleanupTableTest, RegistrationsGoToTheOutermostCallersDataSpace) {
     }
     {
         RunningElement const running(loose.Top());
-        EXPECT_EQ(RTSetCleanupProc(RecordCleanup, 2, 2), 0) << "no outermost data space";
         EXPECT_EQ(RTSetCleanupProc(RecordCleanup, 3, 1), 1) << "its own data space needs none";
     }
     RunCleanupProcsForDS(c.DS());
     EXPECT_TRUE(gCleanupCalls.Args().empty());
     RunCleanupProcsForDS(t.DS());
     EXPECT_EQ(gCleanupCalls.Args(), std::vector<uint32_t>{1});
+}
+
+// A run from the top that no caller holds and nobody owns registers in its
+// own data space, whose finish runs the entry; an owned one that no caller
+// holds registers nothing.
+TEST_F(CleanupTableTest, ATopLevelRunNobodyHoldsRegistersInItsOwnDataSpace) {
+    CleanupDS loose("L.vi"), owned("O.vi"), other("X.vi");
+    other.RunTopLevel();
+    owned.H()->viEntry.owner = other.Top();
+    gCleanupCalls.Clear();
+    {
+        RunningElement const running(loose.Top());
+        EXPECT_EQ(RTSetCleanupProc(RecordCleanup, 2, 2), 1);
+    }
+    {
+        RunningElement const running(owned.Top());
+        EXPECT_EQ(RTSetCleanupProc(RecordCleanup, 4, 2), 0) << "no outermost data space";
+    }
+    EXPECT_EQ(CleanupEntryCount(), 1);
+    RunCleanupProcsForDS(loose.DS());
+    EXPECT_EQ(gCleanupCalls.Args(), std::vector<uint32_t>{2});
+    EXPECT_EQ(CleanupEntryCount(), 0);
 }
 
 // The slot routines of the release procedures, counted.
