@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "manager/memory/MemoryManager.h"
 #include "manager/net/TCPConnections.h"
 
 Connection::Connection(unsigned char const* peerName, uint32_t peerAddr, int32_t peerPort)
@@ -35,6 +36,11 @@ bool Move(std::atomic<int32_t>& state, int32_t const (&from)[2], int32_t const (
 }
 
 }  // namespace
+
+int32_t Connection::SendAttrVector(DataSpace*, unsigned char* flat, int32_t, void*, AsyncRef*, int32_t, int32_t) {
+    DSDisposePtr(flat);
+    return 0;
+}
 
 bool Connection::StartRead() {
     return Move(state, {kConnIdle, kConnWriting}, {kConnReading, kConnReadWrite});

@@ -65,9 +65,8 @@ public:
     virtual void DeleteSelf() = 0;
     virtual ConnProxifyingProc GetProxifyingProc() = 0;
     virtual int32_t FindRemoteZBObjRefOrRecepe(ZBObjReference_t*, ZBObjReference_t**, void*) { return 0; }
-    virtual int32_t SendAttrVector(DataSpace*, unsigned char*, int32_t, void*, AsyncRef*, int32_t, int32_t) {
-        return 0;
-    }
+    // Takes the flat vector, which a connection that sends none frees.
+    virtual int32_t SendAttrVector(DataSpace*, unsigned char* flat, int32_t, void*, AsyncRef*, int32_t, int32_t);
     virtual int32_t IsServer() { return 0; }
     virtual int32_t IsRemotePanelServer() { return 0; }
 

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "QueueTestElm.h"
+#include "manager/memory/MemoryManager.h"
 #include "server/net/Connection.h"
+#include "support/ProcessZone.h"
 
 namespace ZB_FILE_LOCAL {
 
@@ -81,6 +83,20 @@ TEST(ConnectionTest, StartsClosedAndEmpty) {
     EXPECT_FALSE(c.IsClosing());
     c.flags |= kConnDeletionPosted;
     EXPECT_TRUE(c.IsClosing());
+}
+
+// The flat vector handed to a connection that sends none is freed.
+TEST(ConnectionTest, AVectorNoSubclassSendsIsFreed) {
+    ASSERT_EQ(EnsureProcessZone(), mgNoErr);
+    DeletionLog log;
+    TestConnection c(kPeer, &log);
+    MemStatsRecord before{}, after{};
+    ASSERT_EQ(DSMemStats(&before), mgNoErr);
+    auto* const flat = reinterpret_cast<unsigned char*>(DSNewPtr(64));
+    ASSERT_NE(flat, nullptr);
+    EXPECT_EQ(c.SendAttrVector(nullptr, flat, 64, nullptr, nullptr, 0, 0), 0);
+    ASSERT_EQ(DSMemStats(&after), mgNoErr);
+    EXPECT_EQ(after.nPointers, before.nPointers);
 }
 
 TEST(ConnectionTest, NameOfTheFullLengthAndNone) {
