@@ -208,7 +208,7 @@ private:
 
 MgErr Builder::Words(std::initializer_list<uint32_t> words, void const* block, uint32_t blockSize,
                      uint32_t* tailLength) {
-    uint32_t const n = static_cast<uint32_t>(4 * words.size()) + blockSize;
+    uint64_t const n = 4 * uint64_t{words.size()} + blockSize;
     MgErr err = mgNoErr;
     uint8_t* out = FPGrowTail(m_conn.packet, n, &err);
     if (!out)
@@ -219,7 +219,7 @@ MgErr Builder::Words(std::initializer_list<uint32_t> words, void const* block, u
     }
     if (blockSize)
         std::memcpy(out, block, blockSize);
-    *tailLength = n;
+    *tailLength = static_cast<uint32_t>(n);
     return mgNoErr;
 }
 
