@@ -8,6 +8,7 @@
 #include "manager/report/DebugStream.h"
 #include "panel/fpdata/FPDataHooks.h"
 #include "server/panel/FPObserver.h"
+#include "server/panel/FPObserverWalk.h"
 #include "server/panel/PanelHooks.h"
 #include "vi/VirtualInstrument.h"
 
@@ -18,30 +19,6 @@ namespace {
 char const kSource[] = "server/panel/FPObserverList";
 
 using Hold = std::lock_guard<std::recursive_mutex>;
-
-template <class Pred>
-FPObserver* FindObserver(VirtualInstrument* vi, Pred pred) {
-    for (FPObserver* o = vi ? vi->GetLocalObserver() : nullptr; o; o = o->next)
-        if (pred(o))
-            return o;
-    return nullptr;
-}
-
-// Unlinks the first local-panel observer; null when there is none.
-FPObserver* UnlinkLocal(VirtualInstrument* vi) {
-    FPObserver* prev = nullptr;
-    for (FPObserver* o = vi->GetLocalObserver(); o; prev = o, o = o->next) {
-        if (!o->IsLocalPanelObserver())
-            continue;
-        if (prev)
-            prev->next = o->next;
-        else
-            vi->SetLocalObserver(o->next);
-        o->next = nullptr;
-        return o;
-    }
-    return nullptr;
-}
 
 FPObserver* MakeLocalObserver() {
     return new (std::nothrow) LocalFPObserver;
@@ -90,15 +67,16 @@ MgErr AddRemoteFPObserver(VirtualInstrument* vi, Connection* conn, int32_t viRef
 }
 
 FPObserver* FindRemoteFPObserver(VirtualInstrument* vi, Connection* conn) {
-    return FindObserver(vi, [conn](FPObserver* o) { return o->IsRemotePanelObserver() && o->GetConnection() == conn; });
+    return FindFPObserver(vi,
+                          [conn](FPObserver* o) { return o->IsRemotePanelObserver() && o->GetConnection() == conn; });
 }
 
 FPObserver* GetLocalFPObserver(VirtualInstrument* vi) {
-    return FindObserver(vi, [](FPObserver* o) { return o->IsLocalPanelObserver(); });
+    return FindFPObserver(vi, [](FPObserver* o) { return o->IsLocalPanelObserver(); });
 }
 
 FPObserver* FPPFirstControllingObserver(VirtualInstrument* vi) {
-    return FindObserver(vi, [](FPObserver* o) { return o->Answers(); });
+    return FindFPObserver(vi, [](FPObserver* o) { return o->Answers(); });
 }
 
 void RemoveAllFPObservers(VirtualInstrument* vi) {
@@ -119,7 +97,7 @@ void RemoveLocalFPObserver(VirtualInstrument* vi) {
     if (!vi)
         return;
     Hold hold(ObserversListRights());
-    if (FPObserver* local = UnlinkLocal(vi))
+    if (FPObserver* local = UnlinkFPObserver(vi, [](FPObserver* o) { return o->IsLocalPanelObserver(); }))
         local->DeleteSelf();
 }
 
@@ -141,7 +119,7 @@ FPObserver* NewLocalFPObserver(VirtualInstrument* vi) {
 
 bool VIHasRemotePanelObserver(VirtualInstrument* vi) {
     Hold hold(ObserversListRights());
-    return FindObserver(vi, [](FPObserver* o) { return o->IsRemotePanelObserver(); }) != nullptr;
+    return FindFPObserver(vi, [](FPObserver* o) { return o->IsRemotePanelObserver(); }) != nullptr;
 }
 
 void ReportLocalFPObserverStatus(VirtualInstrument* vi) {

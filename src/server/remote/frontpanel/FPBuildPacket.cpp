@@ -17,6 +17,7 @@
 #include "server/remote/frontpanel/FPConnection.h"
 #include "server/remote/frontpanel/FPImageBuilder.h"
 #include "server/remote/frontpanel/FPMsgLayout.h"
+#include "server/remote/frontpanel/FPPacketTail.h"
 #include "server/remote/frontpanel/FPProbeValue.h"
 #include "server/remote/paneldata/RTBlocks.h"
 #include "server/remote/paneldata/RTPanelData.h"
@@ -157,22 +158,6 @@ void Report(_DebugOutputLevel level, char const* text) {
     DebugStream(kSource, __LINE__, _rcsid_, level) << text;
 }
 
-// The packet sized to 52 + tail bytes: the tail's start, or null.
-uint8_t* GrowTail(UHandle packet, uint32_t tail, MgErr* err) {
-    int32_t size = 0;
-    uint64_t const total = uint64_t{kFPPacketHeaderSize} + tail;
-    if (total > INT32_MAX) {
-        *err = mFullErr;
-        return nullptr;
-    }
-    if ((*err = EnsureHandleSize(packet, static_cast<int32_t>(total), &size)) != mgNoErr || size == 0) {
-        if (*err == mgNoErr)
-            *err = mFullErr;
-        return nullptr;
-    }
-    return *packet + kFPPacketHeaderSize;
-}
-
 uint32_t Word(uintptr_t p) {
     return static_cast<uint32_t>(p);
 }
@@ -196,7 +181,7 @@ public:
 private:
     MgErr Bytes(void const* data, uint32_t n, uint32_t* tailLength) {
         MgErr err = mgNoErr;
-        uint8_t* const out = GrowTail(m_conn.packet, n, &err);
+        uint8_t* const out = FPGrowTail(m_conn.packet, n, &err);
         if (!out)
             return err;
         if (n)
@@ -223,9 +208,9 @@ private:
 
 MgErr Builder::Words(std::initializer_list<uint32_t> words, void const* block, uint32_t blockSize,
                      uint32_t* tailLength) {
-    uint32_t const n = static_cast<uint32_t>(4 * words.size()) + blockSize;
+    uint64_t const n = 4 * uint64_t{words.size()} + blockSize;
     MgErr err = mgNoErr;
-    uint8_t* out = GrowTail(m_conn.packet, n, &err);
+    uint8_t* out = FPGrowTail(m_conn.packet, n, &err);
     if (!out)
         return err;
     for (uint32_t w : words) {
@@ -234,7 +219,7 @@ MgErr Builder::Words(std::initializer_list<uint32_t> words, void const* block, u
     }
     if (blockSize)
         std::memcpy(out, block, blockSize);
-    *tailLength = n;
+    *tailLength = static_cast<uint32_t>(n);
     return mgNoErr;
 }
 
@@ -253,7 +238,7 @@ MgErr Builder::Alert(uint32_t* tailLength) {
     bool const two = m_msg.opCode == 44;
     uint32_t const n = 16 + 4 + textSize + PStrSize(first) + (two ? PStrSize(second) : 0);
     MgErr err = mgNoErr;
-    uint8_t* out = GrowTail(m_conn.packet, n, &err);
+    uint8_t* out = FPGrowTail(m_conn.packet, n, &err);
     if (!out) {
         Report(kDWarnInternal, "FPServerConnection::BuildPacket: SetPacketSize failed for synchronous message");
         return err;
@@ -282,7 +267,7 @@ MgErr Builder::Vector(uint32_t* tailLength) {
     if (size && !data)
         return mgArgErr;
     MgErr err = mgNoErr;
-    uint8_t* out = GrowTail(m_conn.packet, size + 24, &err);
+    uint8_t* out = FPGrowTail(m_conn.packet, uint64_t{size} + 24, &err);
     if (!out)
         return err;
     if (size)
@@ -318,7 +303,7 @@ MgErr Builder::DbgVIState(uint32_t* tailLength) {
         return mgNoErr;
     }
     MgErr err = mgNoErr;
-    uint8_t* const out = GrowTail(m_conn.packet, kDbgStateSize, &err);
+    uint8_t* const out = FPGrowTail(m_conn.packet, kDbgStateSize, &err);
     if (!out)
         return err;
     std::memset(out, 0, kDbgStateSize);
@@ -369,7 +354,7 @@ MgErr Builder::NodeFlags(uint32_t* tailLength) {
     if (n > INT32_MAX / 4)
         return mFullErr;
     MgErr err = mgNoErr;
-    uint8_t* const out = GrowTail(m_conn.packet, 4 * n, &err);
+    uint8_t* const out = FPGrowTail(m_conn.packet, 4 * n, &err);
     if (!out)
         return err;
     auto const* const table = static_cast<uint32_t const*>(h->tableA);
@@ -509,7 +494,7 @@ MgErr FPServerConnection::BuildPacket(FPMsgInfo& msg, uint32_t* length) {
     }
     uint32_t const seqNo = seqCounter++;
     MgErr err = mgNoErr;
-    if (!GrowTail(packet, 0, &err)) {
+    if (!FPGrowTail(packet, 0, &err)) {
         --seqCounter;
         return err;
     }

@@ -7,6 +7,7 @@
 #include "exec/dataspace/PanelFlags.h"
 #include "server/panel/FPObserver.h"
 #include "server/panel/FPObserverList.h"
+#include "server/panel/FPObserverWalk.h"
 #include "server/remote/frontpanel/FPAdmission.h"
 #include "server/remote/frontpanel/FPConnection.h"
 #include "server/remote/frontpanel/FPPVINotices.h"
@@ -69,32 +70,14 @@ void OnVIAndSource(VirtualInstrument* vi, Fn fn) {
         fn(source);
 }
 
-// Unlinks the matching observer under the list's lock: it, or null.
-FPObserver* UnlinkRemote(VirtualInstrument* vi, FPConnection* conn, uint32_t viRefC, uint32_t viRefS) {
-    Hold hold(ObserversListRights());
-    FPObserver* prev = nullptr;
-    for (FPObserver* o = vi->GetLocalObserver(); o; prev = o, o = o->next) {
-        if (!o->IsRemotePanelObserver() || o->GetConnection() != conn ||
-            static_cast<uint32_t>(o->GetVIRefS()) != viRefS ||
-            (viRefC && static_cast<uint32_t>(o->GetVIRefC()) != viRefC))
-            continue;
-        if (prev)
-            prev->next = o->next;
-        else
-            vi->SetLocalObserver(o->next);
-        o->next = nullptr;
-        return o;
-    }
-    return nullptr;
-}
-
-FPObserver* FindRemote(VirtualInstrument* vi, FPConnection* conn, uint32_t viRefC, uint32_t viRefS) {
-    for (FPObserver* o = vi->GetLocalObserver(); o; o = o->next)
-        if (o->IsRemotePanelObserver() && o->GetConnection() == conn &&
-            static_cast<uint32_t>(o->GetVIRefS()) == viRefS &&
-            (!viRefC || static_cast<uint32_t>(o->GetVIRefC()) == viRefC))
-            return o;
-    return nullptr;
+// The remote-panel observer of conn for the server's viRefS and, when not
+// 0, the client's viRefC.
+auto RemoteOf(FPConnection* conn, uint32_t viRefC, uint32_t viRefS) {
+    return [=](FPObserver* o) {
+        return o->IsRemotePanelObserver() && o->GetConnection() == conn &&
+               static_cast<uint32_t>(o->GetVIRefS()) == viRefS &&
+               (!viRefC || static_cast<uint32_t>(o->GetVIRefC()) == viRefC);
+    };
 }
 
 struct ClientPanel {
@@ -177,12 +160,17 @@ void FPPRemoveRemoteObserver(VirtualInstrument* vi, FPConnection* conn, uint32_t
     bool controls = false;
     {
         Hold hold(ObserversListRights());
-        FPObserver* const found = FindRemote(vi, conn, viRefC, viRefS);
+        FPObserver* const found = FindFPObserver(vi, RemoteOf(conn, viRefC, viRefS));
         controls = found && found->Answers();
     }
     if (controls && VIIsServedLocally(vi))
         FPPReleaseControl(vi, 0, notify);
-    if (FPObserver* const gone = UnlinkRemote(vi, conn, viRefC, viRefS))
+    FPObserver* gone = nullptr;
+    {
+        Hold hold(ObserversListRights());
+        gone = UnlinkFPObserver(vi, RemoteOf(conn, viRefC, viRefS));
+    }
+    if (gone)
         gone->DeleteSelf();
     if (!VIHasRemotePanelObserver(vi))
         DSAttachFrontPanel(vi->GetDataBlock(), vi->GetPanelHeap(), 0, 0);

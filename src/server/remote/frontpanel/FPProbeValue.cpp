@@ -1,31 +1,15 @@
 #include "server/remote/frontpanel/FPProbeValue.h"
 
-#include <climits>
-
 #include "data/flatten/FlattenEntryPoints.h"
 #include "manager/app/ZBCodeABI.h"
 #include "manager/numeric/ByteOrder.h"
 #include "manager/report/ThMutex.h"
+#include "server/remote/frontpanel/FPPacketTail.h"
 #include "server/remote/messages/RTBuildHooks.h"
 #include "server/remote/paneldata/RTBlocks.h"
 #include "typedesc/container/TDArrayHandles.h"
 
 namespace {
-
-uint8_t* Grow(UHandle packet, uint64_t tail, MgErr* err) {
-    int32_t size = 0;
-    uint64_t const total = kFPPacketHeaderSize + tail;
-    if (total > INT32_MAX) {
-        *err = mFullErr;
-        return nullptr;
-    }
-    if ((*err = EnsureHandleSize(packet, static_cast<int32_t>(total), &size)) != mgNoErr || size == 0) {
-        if (*err == mgNoErr)
-            *err = mFullErr;
-        return nullptr;
-    }
-    return *packet + kFPPacketHeaderSize;
-}
 
 MgErr Build(void* data, TDR const& type, UHandle packet, bool* written, uint32_t* tailLength) {
     if (!data || type.IsEmpty() || type.IsSubStringOnly())
@@ -36,7 +20,7 @@ MgErr Build(void* data, TDR const& type, UHandle packet, bool* written, uint32_t
         auto const h = *static_cast<DSHandle*>(data);
         if (type.IsSubArrayOnly() || !h || !*h || dims <= 0 || DSGetHandleSize(h) < 4 * dims)
             return mgNoErr;
-        uint8_t* const out = Grow(packet, 4 + 4 * uint64_t(dims), &err);
+        uint8_t* const out = FPGrowTail(packet, 4 + 4 * uint64_t(dims), &err);
         if (!out)
             return err;
         SetALong(out, dims);
@@ -49,7 +33,7 @@ MgErr Build(void* data, TDR const& type, UHandle packet, bool* written, uint32_t
         int32_t const size = FlatSizeTDR(type, data, 0);
         if (size < 0)
             return mgNoErr;
-        uint8_t* const out = Grow(packet, static_cast<uint32_t>(size), &err);
+        uint8_t* const out = FPGrowTail(packet, static_cast<uint32_t>(size), &err);
         if (!out)
             return err;
         FlattenDataTDR(out, static_cast<uint32_t>(size), type, data, 0, &err);

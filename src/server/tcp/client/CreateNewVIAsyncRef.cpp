@@ -39,14 +39,17 @@ bool ReadName(TCPPacketInflateHelper& r, unsigned char const* body, int32_t peer
     return true;
 }
 
-// The name's parts between its ':'.
+// The name's parts between its ':'; 42 for a part longer than a name can
+// be, which cut short would name another VI.
 MgErr Split(std::string const& text, CPStrList* names) {
     size_t start = 0;
     for (;;) {
         size_t const end = text.find(':', start);
         std::string const part = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
         unsigned char p[256];
-        p[0] = static_cast<unsigned char>(part.size() < 255 ? part.size() : 255);
+        if (part.size() >= sizeof p)
+            return kMismatchErr;
+        p[0] = static_cast<unsigned char>(part.size());
         part.copy(reinterpret_cast<char*>(p + 1), p[0]);
         if (MgErr const err = names->Insert(p, -1))
             return err;

@@ -58,12 +58,7 @@ MgErr SendGetVIRefRequest(ClientConnection* c, CPStrList const& name, Path_t** p
         else
             packet.PutPStr(shortName);
         packet.Align2();
-        if (type && !type->IsEmpty())
-            packet.PutTypeDescriptor(*type, oldForm);
-        else if (oldForm)
-            packet.PutWord(0);
-        else
-            packet.PutLong(0);
+        packet.PutTypeOrNone(type ? *type : TDR(), oldForm);
         if (password && *password)
             packet.PutLStrHandle(password);
         else

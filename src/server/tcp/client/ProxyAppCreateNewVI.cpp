@@ -71,12 +71,7 @@ MgErr ProxyApp::CreateNewVI(ZBAppReference_t* app, uint32_t options, VIRefVIType
             packet.PutLStrHandle(pw);
         else
             packet.PutLong(0);
-        if (!type.IsEmpty())
-            packet.PutTypeDescriptor(type, oldForm);
-        else if (oldForm)
-            packet.PutWord(0);
-        else
-            packet.PutLong(0);
+        packet.PutTypeOrNone(type, oldForm);
     });
     return QueueOrDiscardAsyncRef(this, sent, ref, async);
 }

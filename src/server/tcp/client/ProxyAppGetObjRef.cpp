@@ -61,12 +61,7 @@ MgErr ProxyApp::GetObjRef(VIReference_t* vi, ZBObjReference_t* obj, TDR const& t
     MgErr const sent = TSSendReply(c, packet, kTSGetObjRefSend, waiting->requestId, [&](bool) {
         packet.PutLong(remoteVI);
         packet.PutLong(remoteOwner);
-        if (!type.IsEmpty())
-            packet.PutTypeDescriptor(type, oldForm);
-        else if (oldForm)
-            packet.PutWord(0);
-        else
-            packet.PutLong(0);
+        packet.PutTypeOrNone(type, oldForm);
         packet.PutLong(static_cast<uint32_t>(fourth));
         packet.PutLong(static_cast<uint32_t>(seventh));
         PutPadded(packet, eighth);

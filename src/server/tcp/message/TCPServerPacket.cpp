@@ -184,6 +184,15 @@ int32_t TCPServerPacket::PutTypeDescriptor(TDR const& td, int32_t oldForm) {
     return oldForm ? PutTypeDescriptorAsTDP(td) : PutTypeDescriptorAsFlatTDR(td);
 }
 
+void TCPServerPacket::PutTypeOrNone(TDR const& td, int32_t oldForm) {
+    if (!td.IsEmpty())
+        PutTypeDescriptor(td, oldForm);
+    else if (oldForm)
+        PutWord(0);
+    else
+        PutLong(0);
+}
+
 int32_t TCPServerPacket::PutTypeDescriptorAsTDP(TDR const& td) {
     auto const kept = static_cast<UPtr>(KeptFlatForm(td, 1));
     PtrBlock made(nullptr);

@@ -60,6 +60,9 @@ public:
     virtual int32_t Align2();
     // The old form when oldForm is nonzero (peers of version 6 or less).
     virtual int32_t PutTypeDescriptor(TDR const& td, int32_t oldForm);
+    // td, or for an empty one a 0 word in the old form and a 0 long in the
+    // new one.
+    void PutTypeOrNone(TDR const& td, int32_t oldForm);
     virtual int32_t PutData(void const* data, TDR const& td);
     // Allocates the counted size: 0, or 2.
     virtual MgErr AllocatePacket();

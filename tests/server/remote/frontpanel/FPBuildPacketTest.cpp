@@ -245,6 +245,28 @@ TEST_F(FPBuildPacketTest, UnbuiltOpCodesSendNothingAndSpendNoSequenceNumber) {
     EXPECT_EQ(SendAndRead(again).SeqNo(), before + 1);
 }
 
+// A vector or a block whose length leaves no room for the words before it
+// is refused before anything is copied: no frame, no sequence number.
+TEST_F(FPBuildPacketTest, AVectorTooLongForAPacketIsNotBuilt) {
+    FPMsgInfo idle = Msg(kFPServerVIIdle);
+    uint32_t const before = SendAndRead(idle).SeqNo();
+    uint8_t block[8] = {};
+    for (uint32_t const size : {0xFFFFFFF0u, 0xFFFFFFFFu, 0x7FFFFFF0u}) {
+        SCOPED_TRACE(size);
+        // The vector's data is the message's own pointer, freed by the queue.
+        FPMsgInfo vector = Msg(23);
+        vector.params[0] = size;
+        vector.params[1] = reinterpret_cast<uintptr_t>(DSNewPtr(8));
+        m_conn->SendPacket(&vector, 0);
+        FPMsgInfo words = Msg(53);
+        words.params[6] = reinterpret_cast<uintptr_t>(block);
+        words.params[7] = size;
+        m_conn->SendPacket(&words, 0);
+    }
+    FPMsgInfo again = Msg(kFPServerVIIdle);
+    EXPECT_EQ(SendAndRead(again).SeqNo(), before + 1);
+}
+
 class FPBuildPacketVITest : public FPBuildPacketTest {
 protected:
     static constexpr uint32_t kRef = 0x100300;

@@ -13,6 +13,7 @@
 #include "exec/support/DataSpaceTestSupport.h"
 #include "linker/vihooks/VITestSet.h"
 #include "server/remote/frontpanel/FPLoopbackSupport.h"
+#include "server/remote/frontpanel/FPTestVI.h"
 #include "server/panel/FPObserver.h"
 #include "server/panel/FPObserverList.h"
 #include "server/panel/PanelHooks.h"
@@ -41,27 +42,20 @@ protected:
         FPLoopbackTest::SetUp();
         m_chain = std::make_unique<ContextChain>(NewTarget("RT", "localhost"));
         m_context = m_chain->context;
-        m_vi = NewTestVI(reinterpret_cast<unsigned char const*>("\x0A" "control.vi"), m_context);
-        AddToTestSet(m_vi.get());
-        m_map = MapOf({{SizedBlock(sizeof(DSInfo)), 0}});
-        MgErr err = 1;
-        m_ds.reset(DataSpace::CreateDefault(&err, m_vi.get(), 8, 0, m_map.get()));
-        ASSERT_EQ(err, mgNoErr);
-        m_vi->SetDataBlock(m_ds.get());
+        m_t.Make("\x0A" "control.vi", m_context);
+        if (HasFatalFailure())
+            return;
         GetFPSettings().controlSecondMs = 5;
-        s_vi = m_vi.get();
+        s_vi = m_t.vi.get();
         GetPanelHooks().resolveVIRef.store([](VIReference_t ref) { return ref >= kFirstRef ? s_vi : nullptr; });
     }
     void TearDown() override {
         FPPStopControlTimer();
-        RemoveAllFPObservers(m_vi.get());
+        RemoveAllFPObservers(m_t.vi.get());
         for (auto& p : m_panels)
             p->client.Close();
         FPLoopbackTest::TearDown();
-        m_vi->SetDataBlock(nullptr);
-        m_ds.reset();
-        RemoveFromTestSet(m_vi.get());
-        m_vi.reset();
+        m_t.Drop();
         m_chain.reset();
     }
 
@@ -81,10 +75,10 @@ protected:
         EXPECT_NE(p.conn, nullptr);
         p.ref = kFirstRef + static_cast<VIReference_t>(m_panels.size());
         EXPECT_EQ(p.conn->AddVIRef(p.ref, reinterpret_cast<unsigned char const*>("\x0A" "control.vi"), 0), mgNoErr);
-        EXPECT_EQ(AddRemoteFPObserver(m_vi.get(), p.conn, 1, static_cast<int32_t>(p.ref), 0), mgNoErr);
+        EXPECT_EQ(AddRemoteFPObserver(m_t.vi.get(), p.conn, 1, static_cast<int32_t>(p.ref), 0), mgNoErr);
         return p;
     }
-    FPObserver* Observer(Panel const& p) { return FindRemoteFPObserver(m_vi.get(), p.conn); }
+    FPObserver* Observer(Panel const& p) { return FindRemoteFPObserver(m_t.vi.get(), p.conn); }
 
     // The client sends the message about the VI (none for op 0) and waits
     // for the op-code with P0.
@@ -115,9 +109,7 @@ protected:
     DataServicesScope m_dataServices;
     std::unique_ptr<ContextChain> m_chain;
     ZBContext* m_context = nullptr;
-    std::unique_ptr<VirtualInstrument> m_vi;
-    std::unique_ptr<DSTM> m_map;
-    OwnedDataSpace m_ds;
+    FPTestVI m_t;
     std::vector<std::unique_ptr<Panel>> m_panels;
 };
 
@@ -177,7 +169,7 @@ TEST_F(FPControlTest, ALocalPanelHoldingDefaultControlGivesItUpAtOnce) {
     SetLists({"c+*"}, {"30+*"});
     auto* local = new LocalFPObserver;
     local->AcceptControlRight(0);
-    AddFPObserver(m_vi.get(), local);
+    AddFPObserver(m_t.vi.get(), local);
     ASSERT_EQ(local->Status(), kFPObsDefaultControl);
     Panel& a = OpenPanel();
     ASSERT_NE(SendAndAwait(a, kRequestControl, kFPServerControlRequestReply, kFPControlGranted), nullptr);
@@ -188,7 +180,7 @@ TEST_F(FPControlTest, ALocalPanelHoldingDefaultControlGivesItUpAtOnce) {
 TEST_F(FPControlTest, AControllerThatDisconnectsPassesControlToTheFirstRequester) {
     SetLists({"c+*"}, {std::to_string(kNoLimitEntry) + "+*"});
     auto* local = new LocalFPObserver;
-    AddFPObserver(m_vi.get(), local);
+    AddFPObserver(m_t.vi.get(), local);
     Panel& a = OpenPanel();
     Panel& b = OpenPanel();
     ASSERT_NE(SendAndAwait(a, kRequestControl, kFPServerControlRequestReply, kFPControlGranted), nullptr);
@@ -202,7 +194,7 @@ TEST_F(FPControlTest, AControllerThatDisconnectsPassesControlToTheFirstRequester
     MagicCookie_t const bId = b.conn->conn;
     b.client.Close();
     ASSERT_TRUE(FPPump([&] { return Gone(bId); }));
-    EXPECT_EQ(m_vi->GetLocalObserver(), local);
+    EXPECT_EQ(m_t.vi->GetLocalObserver(), local);
     EXPECT_EQ(local->next, nullptr);
     EXPECT_TRUE(local->Answers());
 }

@@ -19,6 +19,7 @@
 #include "server/remote/frontpanel/FPDebugOps.h"
 #include "server/remote/frontpanel/FPDebugRequests.h"
 #include "server/remote/frontpanel/FPLoopbackSupport.h"
+#include "server/remote/frontpanel/FPTestVI.h"
 #include "server/remote/messages/RTBuildHooks.h"
 #include "support/VITestSupport.h"
 #include "typedesc/builtin/TDTable.h"
@@ -39,14 +40,10 @@ protected:
         FPLoopbackTest::SetUp();
         ASSERT_EQ(InitTDTable(), mgNoErr);
         m_chain = std::make_unique<ContextChain>(NewTarget("RT", "localhost"));
-        m_vi = NewTestVI(reinterpret_cast<unsigned char const*>("\x08" "debug.vi"), m_chain->context);
-        AddToTestSet(m_vi.get());
-        m_map = MapOf({{SizedBlock(sizeof(DSInfo)), 0}});
-        MgErr err = 1;
-        m_ds.reset(DataSpace::CreateDefault(&err, m_vi.get(), 8, 0, m_map.get()));
-        ASSERT_EQ(err, mgNoErr);
-        m_vi->SetDataBlock(m_ds.get());
-        s_vi = m_vi.get();
+        m_t.Make("\x08" "debug.vi", m_chain->context);
+        if (HasFatalFailure())
+            return;
+        s_vi = m_t.vi.get();
         m_saved = GetPanelHooks().resolveVIRef.load();
         GetPanelHooks().resolveVIRef.store([](VIReference_t ref) { return ref == kRef ? s_vi : nullptr; });
         m_conn = ConnectOpened(m_client);
@@ -55,10 +52,7 @@ protected:
     void TearDown() override {
         FPLoopbackTest::TearDown();
         GetPanelHooks().resolveVIRef.store(m_saved);
-        m_vi->SetDataBlock(nullptr);
-        m_ds.reset();
-        RemoveFromTestSet(m_vi.get());
-        m_vi.reset();
+        m_t.Drop();
         m_chain.reset();
         DisposeTDTable();
         s_vi = nullptr;
@@ -77,16 +71,14 @@ protected:
     static inline VirtualInstrument* s_vi = nullptr;
     VirtualInstrument* (*m_saved)(VIReference_t) = nullptr;
     std::unique_ptr<ContextChain> m_chain;
-    std::unique_ptr<VirtualInstrument> m_vi;
-    std::unique_ptr<DSTM> m_map;
-    OwnedDataSpace m_ds;
+    FPTestVI m_t;
     FPPClient m_client;
     FPServerConnection* m_conn = nullptr;
 };
 
 TEST_F(FPDebugOpsTest, BreakpointStopSendsTheDebugStateThenTheObjectsWords) {
     ASSERT_EQ(m_conn->AddVIRef(kRef, nullptr, 0), mgNoErr);
-    FPServerSendDebugOp(m_conn, 76, m_ds.get(), 11, 12, 13, 0, 0);
+    FPServerSendDebugOp(m_conn, 76, m_t.ds.get(), 11, 12, 13, 0, 0);
     FPPFrame const state = Await(kFPServerDbgVIState);
     FPPFrame const stop = Await(76);
     EXPECT_EQ(state.ViRef(), kRef);
@@ -101,9 +93,9 @@ TEST_F(FPDebugOpsTest, BreakpointStopSendsTheDebugStateThenTheObjectsWords) {
 TEST_F(FPDebugOpsTest, MultiStepSendsItsRecord) {
     ASSERT_EQ(m_conn->AddVIRef(kRef, nullptr, 0), mgNoErr);
     QElement element{};
-    element.ds = m_ds->Header();
+    element.ds = m_t.ds->Header();
     element.index = 1;
-    FPServerSendDebugOp(m_conn, 68, m_ds.get(), 0, 0, reinterpret_cast<intptr_t>(&element), 5, 6);
+    FPServerSendDebugOp(m_conn, 68, m_t.ds.get(), 0, 0, reinterpret_cast<intptr_t>(&element), 5, 6);
     FPPFrame const f = Await(68);
     ASSERT_EQ(f.tail.size(), 56u);
     wire::Reader r(f.tail);
@@ -117,9 +109,9 @@ TEST_F(FPDebugOpsTest, MultiStepSendsItsRecord) {
 }
 
 TEST_F(FPDebugOpsTest, AVIWithoutTheClientsReferenceOrAnotherOpTellsNothing) {
-    FPServerSendDebugOp(m_conn, 76, m_ds.get(), 1, 2, 3, 0, 0);
+    FPServerSendDebugOp(m_conn, 76, m_t.ds.get(), 1, 2, 3, 0, 0);
     ASSERT_EQ(m_conn->AddVIRef(kRef, nullptr, 0), mgNoErr);
-    FPServerSendDebugOp(m_conn, 67, m_ds.get(), 1, 2, 3, 0, 0);
+    FPServerSendDebugOp(m_conn, 67, m_t.ds.get(), 1, 2, 3, 0, 0);
     Step(m_client, [](FPPClient& c) { c.Drain(100); });
     for (FPPFrame const& f : m_client.frames())
         EXPECT_TRUE(f.OpCode() == wire::kFPPOpServerOpenReply || f.OpCode() == wire::kFPPOpAckWindow) << f.OpCode();
@@ -143,7 +135,7 @@ wire::Bytes Words(std::initializer_list<uint32_t> words) {
 
 TEST_F(FPDebugOpsTest, NodeFlagTablesGoBothWaysWithTheVIsNumberOfEntriesOnly) {
     uint32_t table[3] = {0x10, 0x20, 0x30};
-    DSHeader* const h = m_ds->Header();
+    DSHeader* const h = m_t.ds->Header();
     h->tableA = table;
     h->tableACount = 3;
     ASSERT_TRUE(FPPDebugRequest(m_conn, Request(66, 1, 0), nullptr, 0));
@@ -181,7 +173,7 @@ TEST_F(FPDebugOpsTest, NodeFlagTablesGoBothWaysWithTheVIsNumberOfEntriesOnly) {
 }
 
 TEST_F(FPDebugOpsTest, HighlightListIsEmptiedAndAnElementIsTakenOffOnlyByAWholeIndexWord) {
-    DSHeader* const h = m_ds->Header();
+    DSHeader* const h = m_t.ds->Header();
     QElement element{};
     element.ds = h;
     element.index = 1;

@@ -18,6 +18,7 @@
 #include "server/panel/FPObserverList.h"
 #include "server/panel/PanelHooks.h"
 #include "server/remote/frontpanel/FPLoopbackSupport.h"
+#include "server/remote/frontpanel/FPTestVI.h"
 #include "server/remote/frontpanel/FPNetLoadReport.h"
 #include "server/remote/frontpanel/FPNetTraffic.h"
 #include "server/remote/frontpanel/FPProtocolGlobals.h"
@@ -74,28 +75,21 @@ protected:
         FPLoopbackTest::SetUp();
         ASSERT_EQ(InitTDTable(), mgNoErr);
         m_chain = std::make_unique<ContextChain>(NewTarget("RT", "localhost"));
-        m_vi = NewTestVI(kVIName, m_chain->context);
-        AddToTestSet(m_vi.get());
-        m_map = MapOf({{SizedBlock(sizeof(DSInfo)), 0}});
-        MgErr err = 1;
-        m_ds.reset(DataSpace::CreateDefault(&err, m_vi.get(), 8, 0, m_map.get()));
-        ASSERT_EQ(err, mgNoErr);
-        m_vi->SetDataBlock(m_ds.get());
-        s_vi = m_vi.get();
+        m_t.Make(kVIName, m_chain->context);
+        if (HasFatalFailure())
+            return;
+        s_vi = m_t.vi.get();
         GetPanelHooks().resolveVIRef.store([](VIReference_t ref) { return ref >= kFirstRef ? s_vi : nullptr; });
     }
     void TearDown() override {
         gFP.netLoadLogging = 0;
         ZBDataPtr(GetBuiltInTD(kFPNetLoadArrayEntry), &m_report).DeflateData();
         ZBDataPtr(GetBuiltInTD(kFPConnStatusArrayEntry), &m_status).DeflateData();
-        RemoveAllFPObservers(m_vi.get());
+        RemoveAllFPObservers(m_t.vi.get());
         for (auto& p : m_panels)
             p->client.Close();
         FPLoopbackTest::TearDown();
-        m_vi->SetDataBlock(nullptr);
-        m_ds.reset();
-        RemoveFromTestSet(m_vi.get());
-        m_vi.reset();
+        m_t.Drop();
         m_chain.reset();
         DisposeTDTable();
     }
@@ -112,7 +106,7 @@ protected:
             return p;
         p.ref = kFirstRef + static_cast<VIReference_t>(m_panels.size());
         EXPECT_EQ(p.conn->AddVIRef(p.ref, kVIName, 0), mgNoErr);
-        EXPECT_EQ(AddRemoteFPObserver(m_vi.get(), p.conn, 1, static_cast<int32_t>(p.ref), 0), mgNoErr);
+        EXPECT_EQ(AddRemoteFPObserver(m_t.vi.get(), p.conn, 1, static_cast<int32_t>(p.ref), 0), mgNoErr);
         return p;
     }
 
@@ -157,9 +151,7 @@ protected:
     DataServicesScope m_dataServices;
     EngineTDServices m_tdServices;
     std::unique_ptr<ContextChain> m_chain;
-    std::unique_ptr<VirtualInstrument> m_vi;
-    std::unique_ptr<DSTM> m_map;
-    OwnedDataSpace m_ds;
+    FPTestVI m_t;
     std::vector<std::unique_ptr<Panel>> m_panels;
     UHandle m_report = nullptr;
     UHandle m_status = nullptr;
@@ -229,7 +221,7 @@ TEST_F(FPNetLoadReportTest, AConnectionWithoutVIReferencesContributesNothing) {
 TEST_F(FPNetLoadReportTest, TheStatusReportsNameEveryObserverAndTheController) {
     Panel& a = OpenClient(true);
     Panel& b = OpenClient(true);
-    FindRemoteFPObserver(m_vi.get(), b.conn)->SetFPObserverStatus(kFPObsControl);
+    FindRemoteFPObserver(m_t.vi.get(), b.conn)->SetFPObserverStatus(kFPObsControl);
     int32_t counted = -1;
     EXPECT_EQ(a.conn->ReportConnectionStatus(nullptr, &counted), mgNoErr);
     EXPECT_EQ(counted, 1);
@@ -244,12 +236,12 @@ TEST_F(FPNetLoadReportTest, TheStatusReportsNameEveryObserverAndTheController) {
     EXPECT_EQ(StatusElt(0).Elt(3).GetI32(), a.conn->port);
     EXPECT_EQ(StatusElt(1).Elt(4).GetI32(), kFPObsControl);
     int32_t controller = 7;
-    ASSERT_EQ(FPGetVIConnectionStatus(m_vi.get(), &m_status, &controller), mgNoErr);
+    ASSERT_EQ(FPGetVIConnectionStatus(m_t.vi.get(), &m_status, &controller), mgNoErr);
     ASSERT_EQ(Count(m_status), 2);
     // The VI's list holds the newest observer first.
     EXPECT_EQ(controller, 0);
     EXPECT_EQ(StatusElt(0).Elt(3).GetI32(), b.conn->port);
-    FPObserver const* obs = FindRemoteFPObserver(m_vi.get(), b.conn);
+    FPObserver const* obs = FindRemoteFPObserver(m_t.vi.get(), b.conn);
     EXPECT_EQ(Seconds(StatusElt(0).Elt(5)), int64_t{obs->Created()});
     EXPECT_EQ(Seconds(StatusElt(0).Elt(6)), int64_t{obs->StatusTime()});
 }

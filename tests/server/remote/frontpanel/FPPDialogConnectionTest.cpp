@@ -12,24 +12,21 @@
 #include "server/panel/FPObserver.h"
 #include "server/panel/FPObserverList.h"
 #include "server/remote/frontpanel/FPLoopbackSupport.h"
+#include "server/remote/frontpanel/FPTestVI.h"
 #include "support/HookSlotsRestored.h"
 #include "support/VITestSupport.h"
 
 namespace ZB_FILE_LOCAL {
-
-struct TestVI {
-    std::unique_ptr<VirtualInstrument> vi;
-    std::unique_ptr<DSTM> map;
-    OwnedDataSpace ds;
-};
 
 class FPPDialogConnectionTest : public FPLoopbackTest {
 protected:
     void SetUp() override {
         FPLoopbackTest::SetUp();
         m_chain = std::make_unique<ContextChain>(NewTarget("RT", "localhost"));
-        Make(m_caller, "\x09" "caller.vi");
-        Make(m_sub, "\x06" "sub.vi");
+        m_caller.Make("\x09" "caller.vi", m_chain->context);
+        m_sub.Make("\x06" "sub.vi", m_chain->context);
+        if (HasFatalFailure())
+            return;
         // The subVI runs as a call of the caller.
         m_call.ds = m_caller.ds->Header();
         m_sub.ds->Header()->viEntry.owner = &m_call;
@@ -38,28 +35,16 @@ protected:
     }
     void TearDown() override {
         m_sub.ds->Header()->viEntry.owner = nullptr;
-        for (TestVI* t : {&m_caller, &m_sub}) {
+        for (FPTestVI* t : {&m_caller, &m_sub}) {
             RemoveAllFPObservers(t->vi.get());
-            t->vi->SetDataBlock(nullptr);
-            t->ds.reset();
-            RemoveFromTestSet(t->vi.get());
-            t->vi.reset();
+            t->Drop();
         }
         m_client.Close();
         FPLoopbackTest::TearDown();
         m_chain.reset();
     }
-    void Make(TestVI& t, char const* name) {
-        t.vi = NewTestVI(reinterpret_cast<unsigned char const*>(name), m_chain->context);
-        AddToTestSet(t.vi.get());
-        t.map = MapOf({{SizedBlock(sizeof(DSInfo)), 0}});
-        MgErr err = 1;
-        t.ds.reset(DataSpace::CreateDefault(&err, t.vi.get(), 8, 0, t.map.get()));
-        ASSERT_EQ(err, mgNoErr);
-        t.vi->SetDataBlock(t.ds.get());
-    }
     // The client shows the VI's panel, controlling it or not.
-    void Show(TestVI& t, bool controls) {
+    void Show(FPTestVI& t, bool controls) {
         ASSERT_EQ(AddRemoteFPObserver(t.vi.get(), m_conn, 1, 1, 0), mgNoErr);
         if (controls)
             FindRemoteFPObserver(t.vi.get(), m_conn)->SetFPObserverStatus(kFPObsControl);
@@ -68,8 +53,8 @@ protected:
     HookSlotsRestored const m_hooks;
     DataServicesScope m_dataServices;
     std::unique_ptr<ContextChain> m_chain;
-    TestVI m_caller;
-    TestVI m_sub;
+    FPTestVI m_caller;
+    FPTestVI m_sub;
     QElement m_call{};
     wire::FPPClient m_client;
     FPServerConnection* m_conn = nullptr;

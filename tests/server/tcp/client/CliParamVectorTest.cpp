@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "server/tcp/AppPropEntries.h"
 #include "server/tcp/BodyTestSupport.h"
 #include "server/tcp/client/CliParamVector.h"
 #include "server/tcp/message/TSMessage.h"
@@ -22,8 +23,6 @@ using wire::VectorEntry;
 
 constexpr int32_t kAppClass = 1;
 constexpr int32_t kVIClass = 2;
-constexpr int32_t kInt32Prop = 3;
-constexpr int32_t kStringProp = 0;
 constexpr int32_t kClassNameMeth = 2156;  // string out, int32 in
 constexpr uint32_t kUniqueId = 0x1234;
 constexpr uint32_t kOptions = 0x1000;
@@ -77,19 +76,12 @@ protected:
 
 // A set, a get with its type, a get without one and a get by path.
 std::vector<VectorEntry> PropertyEntries(int32_t version) {
-    std::vector<VectorEntry> entries(4);
-    entries[0].selector = kInt32Prop;
-    entries[0].type = wire::Int32();
-    entries[0].value = wire::Num(-42);
-    entries[1].flags = 1;
-    entries[1].selector = kStringProp;
-    entries[1].type = wire::String();
-    entries[2].flags = 1;
-    entries[2].selector = kInt32Prop;
-    entries[3].flags = version > 8 ? 0x3 : 0x1;
-    entries[3].selector = -1;
-    entries[3].path = {kInt32Prop};
-    entries[3].type = wire::Int32();
+    std::vector<VectorEntry> entries = SetAndGetEntries();
+    VectorEntry& byPath = entries.emplace_back();
+    byPath.flags = version > 8 ? 0x3 : 0x1;
+    byPath.selector = -1;
+    byPath.path = {kInt32Prop};
+    byPath.type = wire::Int32();
     return entries;
 }
 

@@ -75,6 +75,17 @@ void Count(Ref*, void* calls) {
     ++*static_cast<int*>(calls);
 }
 
+// The reply calls its callback on its first finish only; then it is freed.
+template <class Ref>
+void ExpectFinishedOnce(Ref* reply) {
+    int calls = 0;
+    reply->SetCallback(Count<Ref>, &calls);
+    EXPECT_TRUE(reply->FinishOnce(0, nullptr, nullptr));
+    EXPECT_FALSE(reply->FinishOnce(0, nullptr, nullptr));
+    EXPECT_EQ(calls, 1);
+    delete reply;
+}
+
 class ObserverVectorsTest : public BodyTest {
 protected:
     void SetUp() override {
@@ -137,12 +148,7 @@ TEST_F(ObserverVectorsTest, AControllingObserverGetsTheVectorAndOneReply) {
     EXPECT_EQ(m_conn.lastViRefS, kViRefS);
     ASSERT_NE(reply, nullptr);
     EXPECT_EQ(m_conn.lastRef, reply);
-    int calls = 0;
-    reply->SetCallback(Count<PropAsyncRefBase>, &calls);
-    EXPECT_TRUE(reply->FinishOnce(0, nullptr, nullptr));
-    EXPECT_FALSE(reply->FinishOnce(0, nullptr, nullptr));
-    EXPECT_EQ(calls, 1);
-    delete reply;
+    ExpectFinishedOnce(reply);
 
     m_conn.answer = 66;
     reply = nullptr;
@@ -201,12 +207,7 @@ TEST_F(ObserverVectorsTest, AMethodGoesOutWithItsSelectorAndOneReply) {
     EXPECT_EQ(m_conn.lastIsProperty, 0);
     ASSERT_NE(reply, nullptr);
     EXPECT_STREQ(reply->GetClassString(), "ProxyAppMethAsyncRef");
-    int calls = 0;
-    reply->SetCallback(Count<MethAsyncRef>, &calls);
-    EXPECT_TRUE(reply->FinishOnce(0, nullptr, nullptr));
-    EXPECT_FALSE(reply->FinishOnce(0, nullptr, nullptr));
-    EXPECT_EQ(calls, 1);
-    delete reply;
+    ExpectFinishedOnce(reply);
 
     m_conn.answer = 66;
     reply = nullptr;

@@ -3,6 +3,7 @@
 // properties through its proxy, opens a VI reference there, and carries
 // many threads' reads at once, each read completing once with its value.
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <set>
@@ -130,6 +131,23 @@ protected:
         EXPECT_TRUE(Pump([&] { return done != 0; }));
         EXPECT_EQ(done.load(), 1);
         return ref;
+    }
+    // A harness for calls of adder.vi through a new proxy, the server's
+    // reference opened with the pane's type; null when a step failed.
+    std::unique_ptr<RemoteCallHarness> AdderCall(ProxyApp** proxy) {
+        *proxy = Open();
+        EXPECT_NE(*proxy, nullptr);
+        if (!*proxy)
+            return nullptr;
+        TDR const pane = AdderPane();
+        uint32_t const remote = OpenRemoteAdder(*proxy, &pane);
+        EXPECT_NE(remote, 0u);
+        if (remote == 0)
+            return nullptr;
+        auto harness = std::unique_ptr<RemoteCallHarness>(
+            new RemoteCallHarness(m_chain->context, m_app, *proxy, pane, remote, {true, true, true}));
+        EXPECT_TRUE(harness->Ready());
+        return harness->Ready() ? std::move(harness) : nullptr;
     }
     void CloseApp() {
         EXPECT_EQ(ZBAppRefRelease(RefWord<ZBAppReference_t>(m_app)), mgNoErr);
@@ -407,25 +425,21 @@ TEST_F(RemoteAppLoopbackTest, ATypeCastGoesToTheTwinOnTheOtherEngine) {
 // caller's element is requeued with no error; the server then holds no
 // running call.
 TEST_F(RemoteAppLoopbackTest, ARemoteCallWithWiredInputsGetsItsOutputBack) {
-    ProxyApp* const proxy = Open();
-    ASSERT_NE(proxy, nullptr);
-    TDR const pane = AdderPane();
-    uint32_t const remote = OpenRemoteAdder(proxy, &pane);
-    ASSERT_NE(remote, 0u);
+    ProxyApp* proxy = nullptr;
     {
-        RemoteCallHarness harness(m_chain->context, m_app, proxy, pane, remote, {true, true, true});
-        ASSERT_TRUE(harness.Ready());
+        std::unique_ptr<RemoteCallHarness> const harness = AdderCall(&proxy);
+        ASSERT_NE(harness, nullptr);
         for (int32_t i = 0; i < 3; ++i) {
-            harness.values[0] = 40 + i;
-            harness.values[1] = 2;
-            harness.values[2] = -1;
-            ASSERT_TRUE(harness.Start()) << "the call waits for its answer";
-            EXPECT_NE(harness.call->pending, nullptr);
-            ASSERT_TRUE(Pump([&] { return harness.call->pending == nullptr; }));
-            EXPECT_TRUE(harness.Resumed());
-            EXPECT_EQ(harness.call->error, mgNoErr) << harness.Source();
-            EXPECT_EQ(harness.values[2], 42 + i);
-            EXPECT_EQ(harness.values[0], 40 + i) << "an input stays as it was";
+            harness->values[0] = 40 + i;
+            harness->values[1] = 2;
+            harness->values[2] = -1;
+            ASSERT_TRUE(harness->Start()) << "the call waits for its answer";
+            EXPECT_NE(harness->call->pending, nullptr);
+            ASSERT_TRUE(Pump([&] { return harness->call->pending == nullptr; }));
+            EXPECT_TRUE(harness->Resumed());
+            EXPECT_EQ(harness->call->error, mgNoErr) << harness->Source();
+            EXPECT_EQ(harness->values[2], 42 + i);
+            EXPECT_EQ(harness->values[0], 40 + i) << "an input stays as it was";
         }
         EXPECT_EQ(proxy->PendingRefs(), nullptr);
     }
@@ -458,24 +472,20 @@ TEST_F(RemoteAppLoopbackTest, ARefusedRemoteCallResumesTheCallerWithTheServersEr
 // A call started on an execution thread is posted to this thread, sent
 // from here, and answered like any.
 TEST_F(RemoteAppLoopbackTest, ARemoteCallStartedOnAnotherThreadIsSentFromTheInterfaceThread) {
-    ProxyApp* const proxy = Open();
-    ASSERT_NE(proxy, nullptr);
-    TDR const pane = AdderPane();
-    uint32_t const remote = OpenRemoteAdder(proxy, &pane);
-    ASSERT_NE(remote, 0u);
+    ProxyApp* proxy = nullptr;
     {
-        RemoteCallHarness harness(m_chain->context, m_app, proxy, pane, remote, {true, true, true});
-        ASSERT_TRUE(harness.Ready());
-        harness.values[0] = 5;
-        harness.values[1] = 6;
+        std::unique_ptr<RemoteCallHarness> const harness = AdderCall(&proxy);
+        ASSERT_NE(harness, nullptr);
+        harness->values[0] = 5;
+        harness->values[1] = 6;
         std::atomic<bool> waiting{false};
-        std::thread exec([&] { waiting = harness.Start(); });
+        std::thread exec([&] { waiting = harness->Start(); });
         exec.join();
         EXPECT_TRUE(waiting.load());
-        EXPECT_EQ(harness.call->pending, nullptr) << "nothing is sent off this thread";
-        ASSERT_TRUE(Pump([&] { return harness.values[2] == 11; }));
-        EXPECT_TRUE(harness.Resumed());
-        EXPECT_EQ(harness.call->error, mgNoErr);
+        EXPECT_EQ(harness->call->pending, nullptr) << "nothing is sent off this thread";
+        ASSERT_TRUE(Pump([&] { return harness->values[2] == 11; }));
+        EXPECT_TRUE(harness->Resumed());
+        EXPECT_EQ(harness->call->error, mgNoErr);
     }
     CloseApp();
 }
@@ -484,25 +494,21 @@ TEST_F(RemoteAppLoopbackTest, ARemoteCallStartedOnAnotherThreadIsSentFromTheInte
 // the server resets its call and answers, which resumes the caller with
 // 1039 and no output.
 TEST_F(RemoteAppLoopbackTest, AResetDuringARemoteCallResumesTheCaller) {
-    ProxyApp* const proxy = Open();
-    ASSERT_NE(proxy, nullptr);
-    TDR const pane = AdderPane();
-    uint32_t const remote = OpenRemoteAdder(proxy, &pane);
-    ASSERT_NE(remote, 0u);
+    ProxyApp* proxy = nullptr;
     {
-        RemoteCallHarness harness(m_chain->context, m_app, proxy, pane, remote, {true, true, true});
-        ASSERT_TRUE(harness.Ready());
-        harness.values[2] = -1;
+        std::unique_ptr<RemoteCallHarness> const harness = AdderCall(&proxy);
+        ASSERT_NE(harness, nullptr);
+        harness->values[2] = -1;
         mode = kHold;
         size_t const before = m_behavior->started.size();
-        ASSERT_TRUE(harness.Start());
+        ASSERT_TRUE(harness->Start());
         ASSERT_TRUE(Pump([&] { return m_behavior->started.size() > before; })) << "the server runs the call";
-        EXPECT_EQ(PxCalleeSendReset(harness.h), mgNoErr);
-        ASSERT_TRUE(Pump([&] { return harness.call->pending == nullptr; }));
-        EXPECT_TRUE(harness.Resumed());
-        EXPECT_EQ(harness.call->error, 1039);
-        EXPECT_EQ(harness.values[2], -1);
-        EXPECT_EQ(PxCalleeSendReset(harness.h), mgArgErr) << "no call pending: nothing sent";
+        EXPECT_EQ(PxCalleeSendReset(harness->h), mgNoErr);
+        ASSERT_TRUE(Pump([&] { return harness->call->pending == nullptr; }));
+        EXPECT_TRUE(harness->Resumed());
+        EXPECT_EQ(harness->call->error, 1039);
+        EXPECT_EQ(harness->values[2], -1);
+        EXPECT_EQ(PxCalleeSendReset(harness->h), mgArgErr) << "no call pending: nothing sent";
         mode = kFinish;
     }
     CloseApp();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "server/tcp/AppPropEntries.h"
 #include "server/tcp/BodyTestSupport.h"
 #include "server/tcp/PacketTestSupport.h"
 #include "manager/text/ZBSubString.h"
@@ -32,8 +33,6 @@ using wire::Bytes;
 using wire::VectorEntry;
 
 constexpr int32_t kAppClass = 1;
-constexpr int32_t kInt32Prop = 3;    // an int32 of the application
-constexpr int32_t kStringProp = 0;   // a string
 constexpr int32_t kClassNameMeth = 2156;  // string out, int32 in; nothing optional
 constexpr int32_t kCompareMeth = 2028;    // four parameters, three optional
 
@@ -68,15 +67,7 @@ protected:
 TEST_F(TSParamVectorTest, PropertyEntriesReadForEveryPeer) {
     for (int32_t version : {5, 8, 9, 11}) {
         SCOPED_TRACE(version);
-        std::vector<VectorEntry> entries(3);
-        entries[0].selector = kInt32Prop;
-        entries[0].type = wire::Int32();
-        entries[0].value = wire::Num(-42);
-        entries[1].flags = 1;
-        entries[1].selector = kStringProp;
-        entries[1].type = wire::String();
-        entries[2].flags = 1;
-        entries[2].selector = kInt32Prop;
+        std::vector<VectorEntry> const entries = SetAndGetEntries();
         Bytes const body = wire::EncodeVector(version, kTSAppAttrVectorSend, false, entries);
         TSParamVector v;
         ASSERT_EQ(Read(body, Props(version), &v), mgNoErr);

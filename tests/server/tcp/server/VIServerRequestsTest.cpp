@@ -203,29 +203,33 @@ TEST_F(VIServerRequestsTest, TypeCastsOfHeldReferencesAnswer53) {
     });
 }
 
+// A get of property 1 of the object 0x777 of class classId, with the
+// options word of msgId's vector.
+Bytes ForeignPropGet(uint32_t msgId, int32_t classId) {
+    std::vector<wire::VectorEntry> get(1);
+    get[0].flags = 1;
+    get[0].selector = 1;
+    get[0].type = wire::Int32();
+    Bytes body = wire::EncodeVector(kPeer, msgId, false, get, wire::Writer().U32(0x777).I32(classId).bytes());
+    Bytes const options = wire::Writer().U32(0).bytes();
+    body.insert(body.end(), options.begin(), options.end());
+    return body;
+}
+
 // Object and target vectors name references the connection must hold
 // (1055); a held one that does not resolve is the run's error, and a
 // built-in method the class does not have is 1036.
 TEST_F(VIServerRequestsTest, ObjectVectorsOnReferencesNotHeldOrUnknown) {
     RunClient([&](VIServerClient& c) {
         Greeted(c);
-        std::vector<wire::VectorEntry> get(1);
-        get[0].flags = 1;
-        get[0].selector = 1;
-        get[0].type = wire::Int32();
-        Bytes prop = wire::EncodeVector(kPeer, kTSObjAttrVectorSend, false, get,
-                                        wire::Writer().U32(0x777).I32(10).bytes());
-        Bytes const options = wire::Writer().U32(0).bytes();
-        prop.insert(prop.end(), options.begin(), options.end());
+        Bytes const prop = ForeignPropGet(kTSObjAttrVectorSend, 10);
         Bytes const meth = wire::EncodeVector(kPeer, kTSObjDoMethodSend, true, {},
                                               wire::Writer().U32(0x777).I32(10).I32(0x7FFFFFF0).bytes());
         ASSERT_TRUE(c.Send(0, kTSObjAttrVectorSend, 0xA01, prop));
         ExpectFrame(c.AwaitUid(0xA01, kWait), 1055, 23, 0xA01, "object property");
         ASSERT_TRUE(c.Send(0, kTSObjDoMethodSend, 0xA02, meth));
         ExpectFrame(c.AwaitUid(0xA02, kWait), 1036, 25, 0xA02, "unknown object method");
-        Bytes target = wire::EncodeVector(kPeer, kTSZBTargetAttrVectorSend, false, get,
-                                          wire::Writer().U32(0x777).I32(91).bytes());
-        target.insert(target.end(), options.begin(), options.end());
+        Bytes const target = ForeignPropGet(kTSZBTargetAttrVectorSend, 91);
         ASSERT_TRUE(c.Send(0, kTSZBTargetAttrVectorSend, 0xA04, target));
         ExpectFrame(c.AwaitUid(0xA04, kWait), 1055, 48, 0xA04, "target property");
         Bytes const targetMeth = wire::EncodeVector(kPeer, kTSZBTargetMethSend, true, {},
@@ -236,22 +240,13 @@ TEST_F(VIServerRequestsTest, ObjectVectorsOnReferencesNotHeldOrUnknown) {
     m_config.SetBoolean("server.tcp.foreignRefsAllowed", true);
     RunClient([&](VIServerClient& c) {
         Greeted(c);
-        std::vector<wire::VectorEntry> get(1);
-        get[0].flags = 1;
-        get[0].selector = 1;
-        get[0].type = wire::Int32();
-        Bytes prop = wire::EncodeVector(kPeer, kTSObjAttrVectorSend, false, get,
-                                        wire::Writer().U32(0x777).I32(10).bytes());
-        Bytes const options = wire::Writer().U32(0).bytes();
-        prop.insert(prop.end(), options.begin(), options.end());
+        Bytes const prop = ForeignPropGet(kTSObjAttrVectorSend, 10);
         ASSERT_TRUE(c.Send(0, kTSObjAttrVectorSend, 0xA03, prop));
         std::optional<Frame> const f = c.AwaitUid(0xA03, kWait);
         ASSERT_TRUE(f);
         EXPECT_EQ(f->header.messageId, 23u);
         EXPECT_NE(f->header.error, 0) << "a reference that does not resolve";
-        Bytes target = wire::EncodeVector(kPeer, kTSZBTargetAttrVectorSend, false, get,
-                                          wire::Writer().U32(0x777).I32(91).bytes());
-        target.insert(target.end(), options.begin(), options.end());
+        Bytes const target = ForeignPropGet(kTSZBTargetAttrVectorSend, 91);
         ASSERT_TRUE(c.Send(0, kTSZBTargetAttrVectorSend, 0xA06, target));
         std::optional<Frame> const t = c.AwaitUid(0xA06, kWait);
         ASSERT_TRUE(t);

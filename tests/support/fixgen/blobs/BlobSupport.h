@@ -21,6 +21,21 @@ typedef int32_t (*ZBPrintfProc)(const char* format, ...);
 typedef void (*ZBShutDownProc)(void* caller);
 typedef int32_t (*ZBEntranceProc)(QElement* caller, VIEntry* callee);
 typedef uintptr_t (*ZBExitProc)(VIEntry* callee);
+typedef int32_t (*ZBJoinProc)(QElement* element, int32_t system, int32_t requeue, QElement* current);
+
+/* The first error of parallel paths, kept in status. */
+static inline void ZBKeepFirstError(int32_t* status, int32_t err) {
+    int32_t expected = 0;
+    __atomic_compare_exchange_n(status, &expected, err, 0, __ATOMIC_RELAXED, __ATOMIC_RELAXED);
+}
+
+/* A path ends at the VI's element top; the last to arrive goes on with
+ * next, the others return 0. */
+static inline uintptr_t ZBJoin(QElement* top, QElement* current, const ZBCallbackTable* table, ZBCodeProc next) {
+    if (!ZB_SLOT(table, CondSchedClmp, ZBJoinProc)(top, 0, 0, current))
+        return 0;
+    return (uintptr_t)next;
+}
 
 /* The loop heads' poll: 0 asks the code to return to the kernel. */
 static inline int32_t ZBShouldYield(const int32_t* yield) {

@@ -4,12 +4,13 @@
  * "/c/tmp", lists its own folder for its own name and asks whether that
  * folder is one; prints the results, frees its paths and texts and shuts
  * the engine down. */
+#include "BlobLine.h"
 #include "BlobSupport.h"
 #include "DatalogLayout.h"
 
 ZB_BLOB_CODE_ENTRY(zb_code_entry)
 
-enum { kRecords = 1000, kLineSize = 512 };
+enum { kRecords = 1000 };
 
 typedef void* PathHandle;
 
@@ -60,28 +61,6 @@ typedef int32_t (*ListFolderProc)(PathHandle path, TextHandle pattern, void* typ
 typedef int32_t (*CopyPathProc)(PathHandle from, PathHandle out);
 typedef int32_t (*StripPathProc)(PathHandle path, PathHandle parent, TextHandle* name);
 typedef int32_t (*InfoProc)(PathHandle path, uint8_t* isFolder, uint32_t* size, Time128* modTime);
-
-typedef struct Line {
-    char text[kLineSize];
-    int32_t used;
-} Line;
-
-static int32_t Length(const char* s) {
-    int32_t n = 0;
-    while (s[n])
-        ++n;
-    return n;
-}
-
-static void AppendBytes(Line* line, const unsigned char* bytes, int32_t n) {
-    for (int32_t i = 0; i < n && line->used < kLineSize - 1; ++i)
-        line->text[line->used++] = (char)bytes[i];
-    line->text[line->used] = 0;
-}
-
-static void Append(Line* line, const char* s) {
-    AppendBytes(line, (const unsigned char*)s, Length(s));
-}
 
 /* The names of a listing, each quoted. */
 static void AppendNames(Line* line, TextArrayHandle names) {

@@ -3,12 +3,13 @@
  * call-library node, whose record the linker filled with the engine's own
  * lookup; prints the code, the cluster's source and the text, frees them
  * and shuts the engine down. */
+#include "BlobLine.h"
 #include "BlobSupport.h"
 #include "ErrorsLayout.h"
 
 ZB_BLOB_CODE_ENTRY(zb_code_entry)
 
-enum { kOpenExisting = 0, kReadOnly = 1, kCStringSource = 0x34, kLineSize = 512 };
+enum { kOpenExisting = 0, kReadOnly = 1, kCStringSource = 0x34 };
 
 typedef struct Text {
     int32_t cnt;
@@ -26,28 +27,6 @@ typedef int32_t (*CloseProc)(uint32_t refnum);
 typedef int32_t (*SetErrorProc)(ErrorIOClust* cluster, int32_t status, int32_t code, int32_t sourceKind,
                                 const void* source, struct DSHeader* ds);
 typedef int32_t (*LookupProc)(int32_t code, TextHandle* text);
-
-typedef struct Line {
-    char text[kLineSize];
-    int32_t used;
-} Line;
-
-static int32_t Length(const char* s) {
-    int32_t n = 0;
-    while (s[n])
-        ++n;
-    return n;
-}
-
-static void AppendBytes(Line* line, const unsigned char* bytes, int32_t n) {
-    for (int32_t i = 0; i < n && line->used < kLineSize - 1; ++i)
-        line->text[line->used++] = (char)bytes[i];
-    line->text[line->used] = 0;
-}
-
-static void Append(Line* line, const char* s) {
-    AppendBytes(line, (const unsigned char*)s, Length(s));
-}
 
 static void AppendText(Line* line, TextHandle h) {
     if (h && *h)

@@ -99,7 +99,6 @@ typedef uint32_t (*AllocHandlerProc)(uint32_t occurrence, OccHdlrProc callback, 
 typedef int32_t (*OnOccurrenceProc)(uint32_t handler, int32_t ignorePrevious);
 typedef int32_t (*OccurAtTimeProc)(uint32_t occurrence, uint32_t time);
 typedef void (*EnQRunQProc)(QElement* element);
-typedef int32_t (*JoinProc)(QElement* element, int32_t system, int32_t requeue, QElement* current);
 typedef uint32_t (*UserEventCreateProc)(void* typeMap, int32_t index);
 typedef int32_t (*UserEventDestroyProc)(uint32_t refnum);
 typedef int32_t (*UserEventPostProc)(uint32_t refnum, void* typeMap, int32_t index, const void* data);
@@ -121,8 +120,7 @@ static uintptr_t Handle(struct DSHeader* ds, const int32_t* yield, QElement* qe,
 
 /* The first error of either path, kept. */
 static void Fail(struct DSHeader* ds, int32_t err) {
-    int32_t expected = 0;
-    __atomic_compare_exchange_n(AT(ds, STATUS, int32_t), &expected, err, 0, __ATOMIC_RELAXED, __ATOMIC_RELAXED);
+    ZBKeepFirstError(AT(ds, STATUS, int32_t), err);
 }
 
 static NodeInfo Node(struct DSHeader* ds) {
@@ -220,10 +218,7 @@ static uintptr_t Finish(struct DSHeader* ds, const int32_t* yield, QElement* qe,
 
 /* A path ends at the VI's element; the last to arrive goes on with it. */
 static uintptr_t Join(struct DSHeader* ds, QElement* current, const ZBCallbackTable* table) {
-    QElement* top = *AT(ds, TOP, QElement*);
-    if (!ZB_SLOT(table, CondSchedClmp, JoinProc)(top, 0, 0, current))
-        return 0;
-    return (uintptr_t)Finish;
+    return ZBJoin(*AT(ds, TOP, QElement*), current, table, Finish);
 }
 
 static uintptr_t Post(struct DSHeader* ds, const int32_t* yield, QElement* qe, const ZBCallbackTable* table) {
@@ -319,6 +314,6 @@ ZB_BLOB_EXPORT uintptr_t zb_code_entry(struct DSHeader* ds, const int32_t* yield
     Arm(ds, table);
     QElement* poster = &ds->clones[0];
     __atomic_store_n(&poster->resume, (uintptr_t)Post, __ATOMIC_RELAXED);
-    ZB_SLOT(table, CondSchedClmp, JoinProc)(poster, kStandardClass, 1, qe);
+    ZB_SLOT(table, CondSchedClmp, ZBJoinProc)(poster, kStandardClass, 1, qe);
     return Wait(ds, qe, table);
 }

@@ -26,7 +26,6 @@ typedef int32_t (*CreateProc)(int32_t depth, int32_t valuesPerElement, int32_t s
 typedef int32_t (*TransferProc)(uint32_t* refnum, void* value, uint8_t* timedOut, uint32_t timeout,
                                 uint32_t* remaining, uint32_t mode);
 typedef int32_t (*DeleteProc)(uint32_t* refnum, uint8_t all);
-typedef int32_t (*JoinProc)(QElement* element, int32_t system, int32_t requeue, QElement* current);
 
 static uintptr_t Finish(struct DSHeader* ds, const int32_t* yield, QElement* qe, const ZBCallbackTable* table) {
     (void)yield;
@@ -46,17 +45,12 @@ static uintptr_t Finish(struct DSHeader* ds, const int32_t* yield, QElement* qe,
 
 /* A path ends at the VI's element; the last to arrive goes on with it. */
 static uintptr_t Join(struct DSHeader* ds, QElement* current, const ZBCallbackTable* table) {
-    QElement* top = *ZB_AT(ds, FIFO_TOP, QElement*);
-    if (!ZB_SLOT(table, CondSchedClmp, JoinProc)(top, 0, 0, current))
-        return 0;
-    return (uintptr_t)Finish;
+    return ZBJoin(*ZB_AT(ds, FIFO_TOP, QElement*), current, table, Finish);
 }
 
 /* The first error of either path, kept. */
 static void Fail(struct DSHeader* ds, int32_t err) {
-    int32_t expected = 0;
-    __atomic_compare_exchange_n(ZB_AT(ds, FIFO_STATUS, int32_t), &expected, err, 0, __ATOMIC_RELAXED,
-                                __ATOMIC_RELAXED);
+    ZBKeepFirstError(ZB_AT(ds, FIFO_STATUS, int32_t), err);
 }
 
 static uintptr_t Produce(struct DSHeader* ds, const int32_t* yield, QElement* qe, const ZBCallbackTable* table) {
@@ -113,7 +107,7 @@ ZB_BLOB_EXPORT uintptr_t zb_code_entry(struct DSHeader* ds, const int32_t* yield
     __atomic_store_n(&qe->shortCount, kPaths, __ATOMIC_RELAXED);
     QElement* producer = &ds->clones[0];
     __atomic_store_n(&producer->resume, (uintptr_t)Produce, __ATOMIC_RELAXED);
-    ZB_SLOT(table, CondSchedClmp, JoinProc)(producer, kStandardClass, 1, qe);
+    ZB_SLOT(table, CondSchedClmp, ZBJoinProc)(producer, kStandardClass, 1, qe);
     Consume(ds, table);
     return Join(ds, qe, table);
 }
