@@ -56,10 +56,13 @@ inline void InstallFakeSocketCalls() {
 }
 
 // What every host-target fuzz target starts with: quiet reports, the
-// configuration (tailCap, when not 0, as "RTTarget.MaxTailBytes"), the
-// event queue and the remote services over the fake socket layer.
+// fuzzing thread as the user-interface thread that writes the packets (some
+// of which walk the link graph), the configuration (tailCap, when not 0, as
+// "RTTarget.MaxTailBytes"), the event queue and the remote services over the
+// fake socket layer.
 inline bool StartRemoteFuzzing(int32_t tailCap = 0) {
     EnsureZoneAndQuietReports();
+    EnsureUserInterfaceThread();
     char const* args[] = {"zbrt"};
     if (CfgInit(1, const_cast<char**>(args)) != mgNoErr || WEventQueueInit(1) != mgNoErr)
         return false;
