@@ -62,8 +62,9 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     Check(ids.size() <= 1);
     if (!ids.empty())
         RunUntilGone(socket, ids[0], [&](FPServerConnection* conn) {
-            // The open admits a panel client before the input's messages.
-            if (conn->receivedMsgs.size() == 1)
+            // The open admits a panel client before the input's messages (a
+            // debugging client's own open may refuse it again).
+            if (!debugging && conn->receivedMsgs.size() == 1)
                 Check(conn->admitted);
         });
     Check(FPConnectionIDs().empty());
