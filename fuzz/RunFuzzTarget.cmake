@@ -1,6 +1,6 @@
 # Runs one libFuzzer target from its seeds and reproducers:
 #   cmake -DFUZZER=program -DNAME=target -DSECONDS=n -DWORK=folder -DSEEDS=folder
-#         -DREGRESSIONS=folder [-DDICT=file] [-DMALLOC_LIMIT_MB=n] [-DTIMEOUT=n]
+#         -DREGRESSIONS=folder [-DDICT=file] [-DMALLOC_LIMIT_MB=n] [-DRSS_LIMIT_MB=n] [-DTIMEOUT=n]
 #         -P RunFuzzTarget.cmake
 # What the run finds goes into a fresh corpus under WORK, crashes into
 # WORK/artifacts. With ZB_FUZZ_CORPUS set in the environment the corpus is
@@ -34,7 +34,11 @@ endif()
 if(NOT TIMEOUT)
   set(TIMEOUT 2)
 endif()
-set(args -max_total_time=${SECONDS} -rss_limit_mb=2048 -malloc_limit_mb=${MALLOC_LIMIT_MB} -timeout=${TIMEOUT}
+# The memory the whole run may hold (RSS_LIMIT_MB).
+if(NOT RSS_LIMIT_MB)
+  set(RSS_LIMIT_MB 2048)
+endif()
+set(args -max_total_time=${SECONDS} -rss_limit_mb=${RSS_LIMIT_MB} -malloc_limit_mb=${MALLOC_LIMIT_MB} -timeout=${TIMEOUT}
          -print_final_stats=1
          -artifact_prefix=${root}/artifacts/${NAME}-)
 if(DICT)
