@@ -75,9 +75,14 @@ bool IsAbsolute(const char* dir) {
     return dir != nullptr && dir[0] == '/';
 }
 
+std::string TempFolder(const char* tmpdir) {
+    return IsAbsolute(tmpdir) ? tmpdir : "/tmp";
+}
+
 std::string DefaultHostRoot() {
     std::string const home = UserHome();
-    return PlatformDefaultHostRoot({std::getenv("ZB_HOST_ROOT"), std::getenv("XDG_STATE_HOME"), home.c_str()});
+    return PlatformDefaultHostRoot(
+        {std::getenv("ZB_HOST_ROOT"), std::getenv("XDG_STATE_HOME"), home.c_str(), std::getenv("TMPDIR")});
 }
 
 std::string AbsoluteHostDir(std::string dir) {
@@ -139,7 +144,7 @@ std::string PlatformDefaultHostRoot(const PlatformRootSources& sources) {
     if (sources.engineRoot != nullptr && sources.engineRoot[0] != '\0') return sources.engineRoot;
     if (IsAbsolute(sources.stateHome)) return std::string(sources.stateHome) + "/zembrol";
     if (IsAbsolute(sources.userHome)) return std::string(sources.userHome) + "/.local/state/zembrol";
-    return "/tmp/zembrol-state-" + std::to_string(getuid());
+    return TempFolder(sources.tempFolder) + "/zembrol-state-" + std::to_string(getuid());
 }
 
 std::string PlatformHostRoot() {
@@ -165,8 +170,7 @@ int PlatformCreateHostRoot() {
 int PlatformMakeScratchRoot(std::string* hostDir) {
     if (hostDir == nullptr) return Err(EINVAL);
     return Guarded([&] {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/zbrt-XXXXXX";
+        std::string pattern = TempFolder(std::getenv("TMPDIR")) + "/zbrt-XXXXXX";
         if (mkdtemp(pattern.data()) == nullptr) return LastError();
         *hostDir = pattern;
         return 0;

@@ -24,16 +24,18 @@ void PlatformSetHostRoot(const char* hostDir);
 std::string PlatformHostRoot();
 
 // What the default root is made of: the engine's own variable, the per-user state
-// folder and the user's home folder, each null or empty when unset.
+// folder, the user's home folder and the system's temporary folder, each null or
+// empty when unset.
 struct PlatformRootSources {
     const char* engineRoot;
     const char* stateHome;
     const char* userHome;
+    const char* tempFolder;
 };
 
 // The default root those sources give: the engine's variable, else <state>/zembrol,
-// else <home>/.local/state/zembrol, else a per-user folder under /tmp. Folders that
-// are not absolute are passed over.
+// else <home>/.local/state/zembrol, else a per-user folder under the temporary
+// folder (/tmp when it is unset). Folders that are not absolute are passed over.
 std::string PlatformDefaultHostRoot(const PlatformRootSources& sources);
 
 // Creates the host root and its parents when missing.

@@ -3,6 +3,7 @@
 #include "platform/HostRootSandbox.h"
 #include "platform/PlatformFileAccess.h"
 #include "platform/PlatformStatus.h"
+#include "platform/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -24,24 +25,6 @@ void WriteHostFile(const fs::path& p, const std::string& bytes) {
     fs::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary) << bytes;
 }
-
-// Sets or clears an environment variable for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name)) m_old = old;
-        if (value != nullptr) setenv(name, value, 1);
-        else unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (m_old) setenv(m_name, m_old->c_str(), 1);
-        else unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 // Sets the process's file-creation mask for one scope.
 class ScopedUmask {
@@ -129,38 +112,47 @@ TEST(PlatformHostRoot, OverlongHostPathIsRefused) {
 }
 
 TEST(PlatformHostRoot, DefaultComesFromTheEnvironment) {
+    HostRootSandbox box;
+    std::string const root = box.Host("/env").string();
+    ScopedEnv env("ZB_HOST_ROOT", (root + "/").c_str());
     PlatformSetHostRoot(nullptr);
-    {
-        ScopedEnv env("ZB_HOST_ROOT", "/srv/zb/");
-        EXPECT_EQ(PlatformHostRoot(), "/srv/zb");
-    }
+    EXPECT_EQ(PlatformHostRoot(), root);
 }
 
+// Each source is a folder of the test's own root.
 TEST(PlatformHostRoot, DefaultTakesTheFirstSourceThatIsSet) {
-    std::string const fallback = "/tmp/zembrol-state-" + std::to_string(getuid());
+    HostRootSandbox box;
+    std::string const env = box.Host("/env").string();
+    std::string const state = box.Host("/state").string();
+    std::string const home = box.Host("/home").string();
+    std::string const tmp = box.Host("/tmp").string();
+    std::string const fallback = tmp + "/zembrol-state-" + std::to_string(getuid());
     struct Case {
         PlatformRootSources sources;
         std::string expected;
     } const cases[] = {
-        {{"/srv/zb", "/var/state", "/u/someone"}, "/srv/zb"},
-        {{"", "/var/state", "/u/someone"}, "/var/state/zembrol"},
-        {{nullptr, "/var/state", "/u/someone"}, "/var/state/zembrol"},
-        {{nullptr, nullptr, "/u/someone"}, "/u/someone/.local/state/zembrol"},
-        {{nullptr, "relative", "/u/someone"}, "/u/someone/.local/state/zembrol"},
-        {{nullptr, nullptr, "relative"}, fallback},
-        {{nullptr, "", ""}, fallback},
-        {{nullptr, nullptr, nullptr}, fallback},
+        {{env.c_str(), state.c_str(), home.c_str(), tmp.c_str()}, env},
+        {{"", state.c_str(), home.c_str(), tmp.c_str()}, state + "/zembrol"},
+        {{nullptr, state.c_str(), home.c_str(), tmp.c_str()}, state + "/zembrol"},
+        {{nullptr, nullptr, home.c_str(), tmp.c_str()}, home + "/.local/state/zembrol"},
+        {{nullptr, "relative", home.c_str(), tmp.c_str()}, home + "/.local/state/zembrol"},
+        {{nullptr, nullptr, "relative", tmp.c_str()}, fallback},
+        {{nullptr, "", "", tmp.c_str()}, fallback},
+        {{nullptr, nullptr, nullptr, tmp.c_str()}, fallback},
     };
     for (Case const& c : cases) EXPECT_EQ(PlatformDefaultHostRoot(c.sources), c.expected);
 }
 
 TEST(PlatformHostRoot, SetRootOverridesTheEnvironment) {
-    ScopedEnv env("ZB_HOST_ROOT", "/srv/zb");
-    PlatformSetHostRoot("/opt/root//");
-    EXPECT_EQ(PlatformHostRoot(), "/opt/root");
+    HostRootSandbox box;
+    std::string const env = box.Host("/env").string();
+    std::string const set = box.Host("/set").string();
+    ScopedEnv variable("ZB_HOST_ROOT", env.c_str());
+    PlatformSetHostRoot((set + "//").c_str());
+    EXPECT_EQ(PlatformHostRoot(), set);
     std::string host;
     ASSERT_EQ(PlatformMapPath("/c/x", &host), 0);
-    EXPECT_EQ(host, "/opt/root/c/x");
+    EXPECT_EQ(host, set + "/c/x");
 
     PlatformSetHostRoot("relative/dir");
     EXPECT_EQ(PlatformHostRoot(), fs::current_path().string() + "/relative/dir");
@@ -172,7 +164,7 @@ TEST(PlatformHostRoot, SetRootOverridesTheEnvironment) {
     EXPECT_EQ(host, "/");
 
     PlatformSetHostRoot(nullptr);
-    EXPECT_EQ(PlatformHostRoot(), "/srv/zb");
+    EXPECT_EQ(PlatformHostRoot(), env);
 }
 
 TEST(PlatformHostRoot, CreateRootMakesMissingParents) {

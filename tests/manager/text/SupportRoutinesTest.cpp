@@ -17,27 +17,13 @@
 #include "manager/numeric/NumConvert.h"
 #include "manager/text/StringLStr.h"
 #include "manager/text/StringSupport.h"
+#include "platform/ScopedEnv.h"
 #include "support/MemoryTestSupport.h"
 #include "support/TestThreads.h"
 
 namespace ZB_FILE_LOCAL {
 
 std::string TextOf(ConstPStr p) { return std::string(reinterpret_cast<char const*>(p + 1), p[0]); }
-
-// Sets or clears an environment variable for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(char const* name, char const* value) : m_name(name) {
-        if (char const* old = std::getenv(name))
-            m_old = old;
-        value ? setenv(name, value, 1) : unsetenv(name);
-    }
-    ~ScopedEnv() { m_old ? setenv(m_name, m_old->c_str(), 1) : unsetenv(m_name); }
-
-private:
-    char const* m_name;
-    std::optional<std::string> m_old;
-};
 
 class RandomGenTest : public ::testing::Test {
 protected:
