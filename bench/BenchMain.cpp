@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "app/services/EngineServices.h"
-#include "editor/EngineStartup.h"
+#include "editor/EngineGenCallbacks.h"
 
 int main(int argc, char** argv) {
     InstallEngineServices();

@@ -5,7 +5,7 @@
 #include "context/app/ContextStartup.h"
 #include "context/app/ZBContext.h"
 #include "data/DataTDServices.h"
-#include "dotnet/DotNetEntryPoints.h"
+#include "editor/EngineGenCallbacks.h"
 #include "editor/PreferenceWriteBack.h"
 #include "editor/StartupStepHooks.h"
 #include "editor/StartupSteps.h"
@@ -26,10 +26,8 @@
 #include "editor/events/QuitHandling.h"
 #include "editor/shell/TagDataTable.h"
 #include "editor/vistate/VIExecStates.h"
-#include "exec/ExecGenCallbacks.h"
 #include "exec/dataspace/CleanupTable.h"
 #include "exec/diag/VIProfiler.h"
-#include "exec/extfunc/ExtFuncGenCallbacks.h"
 #include "exec/kernel/DefaultExecBehavior.h"
 #include "exec/sched/ExecCommandServices.h"
 #include "linker/LinkerServices.h"
@@ -44,18 +42,13 @@
 #include "manager/config/ZBConfigSettings.h"
 #include "manager/format/ZBExcept.h"
 #include "manager/path/PathManager.h"
-#include "objmgr/sessions/GenericSessionExports.h"
-#include "objmgr/sessions/UDClassProcs.h"
-#include "ole/OleConversions.h"
 #include "panel/formats/TDStandardizeWalk.h"
 #include "panel/fpdata/FPDataServices.h"
 #include "panel/fpdata/UpdateBatch.h"
 #include "panel/fpdata/UpdateQueue.h"
 #include "panel/load/DeferVICalls.h"
-#include "panel/load/PanelGenCallbacks.h"
 #include "panel/load/PanelLoadServices.h"
 #include "panel/load/VIHierarchy.h"
-#include "variable/VariableGenCallbacks.h"
 
 namespace {
 
@@ -161,17 +154,6 @@ void AllowIncomingConnections() {
 }
 
 }  // namespace
-
-MgErr InstallEngineGenCallbacks() {
-    // The execution system's first: the others' routines go into its table.
-    for (auto install : {InstallExecGenCallbacks, InstallExtFuncGenCallbacks, InstallDataGenCallbacks,
-                         InstallDotNetGenCallbacks, InstallUDClassGenCallbacks, InstallGenericSessionGenCallbacks,
-                         InstallOleGenCallbacks, InstallShellGenCallbacks,
-                         InstallPanelGenCallbacks, InstallFPDataGenCallbacks, InstallVariableGenCallbacks})
-        if (MgErr err = install())
-            return err;
-    return mgNoErr;
-}
 
 MgErr AppStartUp() {
     MgErr err = InstallStartupServices();

@@ -8,10 +8,6 @@
 
 #include "manager/report/MgErr.h"
 
-// The routines compiled code calls, in their slots of the callback table;
-// part of the start-up. 0 or the first error.
-MgErr InstallEngineGenCallbacks();
-
 // The start event: the window-manager client, the application server, the
 // settings reset, InitApp, the extension-node tracer and the start-up VIs
 // (on failure: the close operation finished, then the test sets cleaned
