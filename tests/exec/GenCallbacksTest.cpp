@@ -156,10 +156,10 @@ TEST(GenCallbacksTest, AnInstalledRoutineReplacesTheStandInUntilRemoved) {
     ASSERT_EQ(InstallExecGenCallbacks(), mgNoErr);
     uintptr_t const standIn = gGenCallbacks[771];
     uintptr_t const routine = reinterpret_cast<uintptr_t>(&InstalledRoutine);
-    ASSERT_EQ(InstallGenCallbackSlot(771, "DotNetReleaseInstance", routine), mgNoErr);
+    ASSERT_EQ(InstallOneSlot(771, "DotNetReleaseInstance", routine), mgNoErr);
     EXPECT_EQ(gGenCallbacks[771], routine);
     EXPECT_EQ(CallSlot(771), 12);
-    ASSERT_EQ(InstallGenCallbackSlot(771, "DotNetReleaseInstance", 0), mgNoErr);
+    ASSERT_EQ(InstallOneSlot(771, "DotNetReleaseInstance", 0), mgNoErr);
     EXPECT_EQ(gGenCallbacks[771], standIn);
     CapturedReports reports;
     EXPECT_EQ(CallSlot(771), mgNotSupported);
@@ -171,11 +171,11 @@ TEST(GenCallbacksTest, RoutinesInstalledBeforeTheStepReachTheTable) {
     SetGenCallbackSlotSink(nullptr);
     uintptr_t const standIn = gGenCallbacks[802];
     uintptr_t const routine = reinterpret_cast<uintptr_t>(&InstalledRoutine);
-    ASSERT_EQ(InstallGenCallbackSlot(802, "UDClassInstCopy", routine), mgNoErr);
+    ASSERT_EQ(InstallOneSlot(802, "UDClassInstCopy", routine), mgNoErr);
     EXPECT_EQ(gGenCallbacks[802], standIn);
     ASSERT_EQ(InstallExecGenCallbacks(), mgNoErr);
     EXPECT_EQ(gGenCallbacks[802], routine);
-    ASSERT_EQ(InstallGenCallbackSlot(802, "UDClassInstCopy", 0), mgNoErr);
+    ASSERT_EQ(InstallOneSlot(802, "UDClassInstCopy", 0), mgNoErr);
     EXPECT_EQ(gGenCallbacks[802], standIn);
 }
 

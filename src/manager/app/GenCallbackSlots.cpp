@@ -42,6 +42,19 @@ char const* const kSlotNames[kGenCallbackSlotTotal] = {
 std::mutex gInstallMutex;
 HookSlot<GenCallbackSlotSink> gSink{"app.SetGenCallbackSlotSink"};
 
+MgErr StoreSlotRoutine(int32_t slot, char const* name, uintptr_t address) {
+    for (InstalledSlot& row : gInstalledSlots) {
+        if (row.slot == slot && name && std::strcmp(row.name, name) == 0) {
+            std::lock_guard<std::mutex> lock(gInstallMutex);
+            row.address.store(address, std::memory_order_release);
+            if (GenCallbackSlotSink const sink = gSink.load())
+                sink(slot, address);
+            return mgNoErr;
+        }
+    }
+    return mgArgErr;
+}
+
 }  // namespace
 
 size_t GenCallbackInstalledSlotCount() {
@@ -55,22 +68,9 @@ GenCallbackSlot GenCallbackInstalledSlot(size_t index) {
     return {row.slot, row.name, row.address.load(std::memory_order_acquire)};
 }
 
-MgErr InstallGenCallbackSlot(int32_t slot, char const* name, uintptr_t address) {
-    for (InstalledSlot& row : gInstalledSlots) {
-        if (row.slot == slot && name && std::strcmp(row.name, name) == 0) {
-            std::lock_guard<std::mutex> lock(gInstallMutex);
-            row.address.store(address, std::memory_order_release);
-            if (GenCallbackSlotSink const sink = gSink.load())
-                sink(slot, address);
-            return mgNoErr;
-        }
-    }
-    return mgArgErr;
-}
-
 MgErr InstallGenCallbackSlots(GenCallbackSlot const* rows, size_t count) {
     for (size_t i = 0; i < count; ++i)
-        if (MgErr err = InstallGenCallbackSlot(rows[i].slot, rows[i].name, rows[i].address))
+        if (MgErr err = StoreSlotRoutine(rows[i].slot, rows[i].name, rows[i].address))
             return err;
     return mgNoErr;
 }

@@ -32,10 +32,8 @@ extern const size_t gGenCallbackSlotCount;
 // slot order, none of them among the rows above.
 size_t GenCallbackInstalledSlotCount();
 GenCallbackSlot GenCallbackInstalledSlot(size_t index);
-// Installs (address 0: removes) the routine of one of those slots; 1 when the
-// table keeps no such slot under that name.
-MgErr InstallGenCallbackSlot(int32_t slot, char const* name, uintptr_t address);
-// Installs each row in turn; the first error.
+// Installs (address 0: removes) the routine of each row in turn; 1 for the
+// first row naming a slot the table does not keep under that name.
 MgErr InstallGenCallbackSlots(GenCallbackSlot const* rows, size_t count);
 
 // The census of those slots: "GenCallbacks.<routine>" for each still

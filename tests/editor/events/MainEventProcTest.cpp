@@ -105,7 +105,7 @@ TEST_F(MainEventProcTest, AVIsQuitRequestPostsTheQuitAndStopsRunningCode) {
     EXPECT_EQ(e.what, kWEvQuitRequest);
     // Posted from a thread of no execution system: deliverable at any call level.
     EXPECT_EQ(e.callLevel, -1);
-    ASSERT_EQ(InstallGenCallbackSlot(626, "ZBShutDown", 0), mgNoErr);
+    ASSERT_EQ(InstallOneSlot(626, "ZBShutDown", 0), mgNoErr);
 }
 
 // A VI's data space in a context of its own, made with the flags given.

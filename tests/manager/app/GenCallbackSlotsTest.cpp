@@ -128,20 +128,20 @@ TEST(GenCallbackSlotSink, GetsEveryInstalledRowThenEveryInstall) {
 
     gSunk.clear();
     uintptr_t const routine = reinterpret_cast<uintptr_t>(&SomeRoutine);
-    EXPECT_EQ(InstallGenCallbackSlot(771, "DotNetReleaseInstance", routine), mgNoErr);
-    EXPECT_EQ(InstallGenCallbackSlot(771, "DotNetDownCast", routine), mgArgErr);
-    EXPECT_EQ(InstallGenCallbackSlot(509, "DSDisposeHandle", routine), mgArgErr);
-    EXPECT_EQ(InstallGenCallbackSlot(771, "DotNetReleaseInstance", 0), mgNoErr);
+    EXPECT_EQ(InstallOneSlot(771, "DotNetReleaseInstance", routine), mgNoErr);
+    EXPECT_EQ(InstallOneSlot(771, "DotNetDownCast", routine), mgArgErr);
+    EXPECT_EQ(InstallOneSlot(509, "DSDisposeHandle", routine), mgArgErr);
+    EXPECT_EQ(InstallOneSlot(771, "DotNetReleaseInstance", 0), mgNoErr);
     using Sunk = std::vector<std::pair<int32_t, uintptr_t>>;
     EXPECT_EQ(gSunk, (Sunk{{771, routine}, {771, 0}}));
 
     // A sink set later learns of what was installed before.
     SetGenCallbackSlotSink(nullptr);
-    EXPECT_EQ(InstallGenCallbackSlot(802, "UDClassInstCopy", routine), mgNoErr);
+    EXPECT_EQ(InstallOneSlot(802, "UDClassInstCopy", routine), mgNoErr);
     gSunk.clear();
     SetGenCallbackSlotSink(RecordingSink);
     SetGenCallbackSlotSink(nullptr);
-    EXPECT_EQ(InstallGenCallbackSlot(802, "UDClassInstCopy", 0), mgNoErr);
+    EXPECT_EQ(InstallOneSlot(802, "UDClassInstCopy", 0), mgNoErr);
     int found = 0;
     for (auto const& [slot, address] : gSunk)
         if (slot == 802) {

@@ -7,6 +7,7 @@
 #include "manager/app/GenCallbackSlots.h"
 #include "manager/memory/MemoryManager.h"
 #include "manager/report/HookCensus.h"
+#include "support/SlotExpectations.h"
 
 namespace ZB_FILE_LOCAL {
 
@@ -37,9 +38,9 @@ TEST(InstalledSlotsTest, RowsAreAscendingNamedAndApartFromTheFixedRows) {
 
 TEST(InstalledSlotsTest, AnInstalledRoutineIsTheSlotsUntilRemoved) {
     uintptr_t const routine = reinterpret_cast<uintptr_t>(&StandInRoutine);
-    EXPECT_EQ(InstallGenCallbackSlot(771, "DotNetReleaseInstance", routine), mgNoErr);
+    EXPECT_EQ(InstallOneSlot(771, "DotNetReleaseInstance", routine), mgNoErr);
     EXPECT_EQ(GenCallbackSlotRoutine(771), routine);
-    EXPECT_EQ(InstallGenCallbackSlot(771, "DotNetReleaseInstance", 0), mgNoErr);
+    EXPECT_EQ(InstallOneSlot(771, "DotNetReleaseInstance", 0), mgNoErr);
     EXPECT_EQ(GenCallbackSlotRoutine(771), 0u);
 }
 
@@ -50,21 +51,21 @@ bool Listed(HookNames const& names, char const* name) {
 TEST(InstalledSlotsTest, TheCensusListsEachSlotWithoutItsRoutine) {
     EXPECT_EQ(EmptyGenCallbackSlots().size(), GenCallbackInstalledSlotCount());
     EXPECT_TRUE(Listed(EmptyGenCallbackSlots(), "GenCallbacks.DotNetReleaseInstance"));
-    ASSERT_EQ(InstallGenCallbackSlot(771, "DotNetReleaseInstance", reinterpret_cast<uintptr_t>(&StandInRoutine)),
+    ASSERT_EQ(InstallOneSlot(771, "DotNetReleaseInstance", reinterpret_cast<uintptr_t>(&StandInRoutine)),
               mgNoErr);
     HookNames const empty = EmptyGenCallbackSlots();
     EXPECT_FALSE(Listed(empty, "GenCallbacks.DotNetReleaseInstance"));
     EXPECT_EQ(empty.size(), GenCallbackInstalledSlotCount() - 1);
-    ASSERT_EQ(InstallGenCallbackSlot(771, "DotNetReleaseInstance", 0), mgNoErr);
+    ASSERT_EQ(InstallOneSlot(771, "DotNetReleaseInstance", 0), mgNoErr);
     EXPECT_TRUE(Listed(EmptyGenCallbackSlots(), "GenCallbacks.DotNetReleaseInstance"));
 }
 
 TEST(InstalledSlotsTest, InstallingRefusesAWrongNameOrASlotNotKept) {
     uintptr_t const routine = reinterpret_cast<uintptr_t>(&StandInRoutine);
-    EXPECT_EQ(InstallGenCallbackSlot(771, "DotNetDownCast", routine), mgArgErr);
-    EXPECT_EQ(InstallGenCallbackSlot(771, nullptr, routine), mgArgErr);
-    EXPECT_EQ(InstallGenCallbackSlot(776, "NonExistantRoutine", routine), mgArgErr);
-    EXPECT_EQ(InstallGenCallbackSlot(509, "DSDisposeHandle", routine), mgArgErr);  // a fixed row
+    EXPECT_EQ(InstallOneSlot(771, "DotNetDownCast", routine), mgArgErr);
+    EXPECT_EQ(InstallOneSlot(771, nullptr, routine), mgArgErr);
+    EXPECT_EQ(InstallOneSlot(776, "NonExistantRoutine", routine), mgArgErr);
+    EXPECT_EQ(InstallOneSlot(509, "DSDisposeHandle", routine), mgArgErr);  // a fixed row
     EXPECT_EQ(GenCallbackSlotRoutine(771), 0u);
     EXPECT_EQ(GenCallbackSlotRoutine(509), reinterpret_cast<uintptr_t>(&DSDisposeHandle));
     EXPECT_EQ(GenCallbackSlotRoutine(776), 0u);

@@ -223,7 +223,7 @@ TEST_F(OMFixedClassMgrsTest, TheProceduresStandInTheirSlots) {
     };
     for (GenCallbackSlot const& row : rows) {
         EXPECT_EQ(row.address, GenCallbackSlotRoutine(row.slot)) << row.slot;
-        EXPECT_EQ(mgNoErr, InstallGenCallbackSlot(row.slot, row.name, 0)) << row.name;
+        EXPECT_EQ(mgNoErr, InstallOneSlot(row.slot, row.name, 0)) << row.name;
     }
 }
 

@@ -9,6 +9,7 @@
 #include "panel/fpdata/FPDataFixture.h"
 #include "panel/fpdata/FPDataServices.h"
 #include "support/CapturedReports.h"
+#include "support/SlotExpectations.h"
 
 namespace fptest {
 namespace {
@@ -35,7 +36,7 @@ protected:
     }
     void TearDown() override {
         for (SlotName const& s : kSlots)
-            InstallGenCallbackSlot(s.slot, s.name, 0);
+            InstallOneSlot(s.slot, s.name, 0);
         FPDataFixture::TearDown();
     }
 };

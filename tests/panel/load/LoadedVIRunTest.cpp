@@ -22,6 +22,7 @@
 #include "manager/diag/ReportHandler.h"
 #include "linker/vihooks/VITestSet.h"
 #include "panel/load/VILoadFixture.h"
+#include "support/SlotExpectations.h"
 #include "support/TestThreads.h"
 
 namespace ZB_FILE_LOCAL {
@@ -43,7 +44,7 @@ protected:
         ASSERT_EQ(InitExec(), mgNoErr);
         InstallVIExecServices();
         ASSERT_EQ(InstallExecGenCallbacks(), mgNoErr);
-        ASSERT_EQ(InstallGenCallbackSlot(626, "ZBShutDown", reinterpret_cast<uintptr_t>(&CountShutDown)), mgNoErr);
+        ASSERT_EQ(InstallOneSlot(626, "ZBShutDown", reinterpret_cast<uintptr_t>(&CountShutDown)), mgNoErr);
         ASSERT_EQ(DbgInfoInit(), mgNoErr);
         m_debugging = gDebugging.load();
         gDebugging = 1;
@@ -59,7 +60,7 @@ protected:
         gExecPostZBMessage.store(m_savedPost);
         gDPrintfMirror->SetEnabled(false);
         gDebugging = m_debugging;
-        InstallGenCallbackSlot(626, "ZBShutDown", 0);
+        InstallOneSlot(626, "ZBShutDown", 0);
         SetCfgTokenKeyProc(nullptr);
         VILoadTest::TearDown();
     }

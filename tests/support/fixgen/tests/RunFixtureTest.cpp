@@ -32,6 +32,7 @@
 #include "manager/app/GenCallbackSlots.h"
 #include "manager/diag/ReportHandler.h"
 #include "manager/threads/OccurrenceManager.h"
+#include "support/SlotExpectations.h"
 #include "support/TestThreads.h"
 #include "support/VITestSupport.h"
 
@@ -51,7 +52,7 @@ public:
     SlotAndConsoleScope() {
         gShutDowns = 0;
         EXPECT_EQ(InstallExecGenCallbacks(), mgNoErr);
-        EXPECT_EQ(InstallGenCallbackSlot(626, "ZBShutDown", reinterpret_cast<uintptr_t>(&CountShutDown)), mgNoErr);
+        EXPECT_EQ(InstallOneSlot(626, "ZBShutDown", reinterpret_cast<uintptr_t>(&CountShutDown)), mgNoErr);
         EXPECT_EQ(DbgInfoInit(), mgNoErr);
         m_debugging = gDebugging.load();
         gDebugging = 1;
@@ -61,7 +62,7 @@ public:
     ~SlotAndConsoleScope() {
         gDPrintfMirror->SetEnabled(false);
         gDebugging = m_debugging;
-        InstallGenCallbackSlot(626, "ZBShutDown", 0);
+        InstallOneSlot(626, "ZBShutDown", 0);
     }
     std::string Console() const { return gDPrintfMirror->Text(); }
 
