@@ -2,7 +2,6 @@
 
 #include "context/dirchain/ShellServices.h"
 #include "exec/sync/PostedProc.h"
-#include "execsupp/PostedProcSelector.h"
 #include "execsupp/fileio/FileDialogOptions.h"
 #include "execsupp/fileio/FileOpen.h"
 #include "execsupp/fileio/PascalText.h"
@@ -197,26 +196,4 @@ extern "C" int32_t DeleteMenuItemEventProc(ExecPostedProcPB* block) {
 
 extern "C" int32_t SetMenuItemInfoEventProc(ExecPostedProcPB* block) {
     return MenuProc(block);
-}
-
-MgErr InstallFileDialogProcs() {
-    struct Row {
-        int32_t selector;
-        char const* name;
-        PostedProcFn proc;
-    } static const kRows[] = {
-        {0, "FPDialogEventProc", FPDialogEventProc},
-        {1, "OneButtonDialogEventProc", OneButtonDialogEventProc},
-        {2, "TwoButtonDialogEventProc", TwoButtonDialogEventProc},
-        {8, "KnownNBDialogEventProc", KnownNBDialogEventProc},
-        {13, "FPFilePathUseDialogEventProc", FPFilePathUseDialogEventProc},
-        {14, "EnableMenuTrackingEventProc", EnableMenuTrackingEventProc},
-        {15, "InsertMenuItemEventProc", InsertMenuItemEventProc},
-        {16, "DeleteMenuItemEventProc", DeleteMenuItemEventProc},
-        {17, "SetMenuItemInfoEventProc", SetMenuItemInfoEventProc},
-    };
-    for (Row const& r : kRows)
-        if (MgErr const err = InstallPostedProc(r.selector, r.name, r.proc))
-            return err;
-    return mgNoErr;
 }
