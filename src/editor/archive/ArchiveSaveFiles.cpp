@@ -1,6 +1,5 @@
 #include "editor/archive/ArchiveSaveFiles.h"
 
-#include <atomic>
 #include <vector>
 
 #include "linker/base/LoadState.h"
@@ -24,8 +23,6 @@ void ThreadSleep(uint32_t ms) {
     uint32_t const now = MilliSecs();
     ThSleepUntil(now + ms, now);
 }
-
-std::atomic<ArchiveSleepProc> gSleep{ThreadSleep};
 
 MgErr WriteAll(File file, uint8_t const* bytes, int32_t size) {
     int32_t written = 0;
@@ -71,10 +68,6 @@ MgErr TryMove(Path_t** tmpPath, Path_t** destPath) {
 
 }  // namespace
 
-ArchiveSleepProc SetArchiveSleepProc(ArchiveSleepProc sleep) {
-    return gSleep.exchange(sleep ? sleep : ThreadSleep);
-}
-
 MgErr WriteHandleToFile(Path_t** path, UHandle h) {
     File file = nullptr;
     if (MgErr err = FCreateAlways(&file, path, kDefaultPermissions, openReadWrite, denyNeither, nullptr))
@@ -85,6 +78,10 @@ MgErr WriteHandleToFile(Path_t** path, UHandle h) {
 }
 
 MgErr MoveTmpFileToDestCore(Path_t** tmpPath, Path_t** destPath) {
+    return MoveTmpFileToDestPausing(tmpPath, destPath, ThreadSleep);
+}
+
+MgErr MoveTmpFileToDestPausing(Path_t** tmpPath, Path_t** destPath, ArchivePause pause) {
     bool const present = FExists(destPath) != kFNothing;
     if (gSaveBackIntoOriginalFile && present)
         return WriteOver(tmpPath, destPath);
@@ -93,7 +90,7 @@ MgErr MoveTmpFileToDestCore(Path_t** tmpPath, Path_t** destPath) {
     MgErr err = mgNoErr;
     do {
         if (made > 0)
-            gSleep.load()(kMoveRetryPauseMs);
+            pause(kMoveRetryPauseMs);
         ++made;
         err = TryMove(tmpPath, destPath);
     } while (err && made < tries);

@@ -18,17 +18,19 @@ namespace {
 
 std::vector<uint32_t> gPauses;
 
+void RecordPause(uint32_t ms) {
+    gPauses.push_back(ms);
+}
+
 class ArchiveSaveFilesTest : public ArchiveWriteTest {
 protected:
     void SetUp() override {
         ArchiveWriteTest::SetUp();
         gPauses.clear();
-        m_previousSleep = SetArchiveSleepProc([](uint32_t ms) { gPauses.push_back(ms); });
         m_unattended = gUnattended;
         m_saveBack = gSaveBackIntoOriginalFile;
     }
     void TearDown() override {
-        SetArchiveSleepProc(m_previousSleep);
         gUnattended = m_unattended;
         gSaveBackIntoOriginalFile = m_saveBack;
         ArchiveWriteTest::TearDown();
@@ -47,7 +49,6 @@ protected:
         return n;
     }
 
-    ArchiveSleepProc m_previousSleep = nullptr;
     int32_t m_unattended = 0;
     int32_t m_saveBack = 1;
 };
@@ -68,7 +69,7 @@ TEST_F(ArchiveSaveFilesTest, AttendedItTriesOnceAndReportsNothingOnSuccess) {
     WriteText("dest.bin", "old");
     OwnedPath tmp = PathOf("tmp.bin");
     OwnedPath dest = PathOf("dest.bin");
-    EXPECT_EQ(MoveTmpFileToDestCore(tmp.get(), dest.get()), mgNoErr);
+    EXPECT_EQ(MoveTmpFileToDestPausing(tmp.get(), dest.get(), RecordPause), mgNoErr);
     EXPECT_EQ(ReadText("dest.bin"), "new");
     EXPECT_FALSE(std::filesystem::exists(HostOf("tmp.bin")));
     EXPECT_TRUE(gPauses.empty());
@@ -83,7 +84,7 @@ TEST_F(ArchiveSaveFilesTest, UnattendedAFailingRemovalIsTriedTenTimesASecondApar
     std::filesystem::create_directories(HostOf("dest.bin/inner"));
     OwnedPath tmp = PathOf("tmp.bin");
     OwnedPath dest = PathOf("dest.bin");
-    MgErr const err = MoveTmpFileToDestCore(tmp.get(), dest.get());
+    MgErr const err = MoveTmpFileToDestPausing(tmp.get(), dest.get(), RecordPause);
     EXPECT_NE(err, mgNoErr);
     EXPECT_NE(err, fnfErr);
     EXPECT_EQ(gPauses, std::vector<uint32_t>(9, 1000));
@@ -98,7 +99,7 @@ TEST_F(ArchiveSaveFilesTest, UnattendedASuccessAtTheFirstTryIsNotReported) {
     WriteText("tmp.bin", "new");
     OwnedPath tmp = PathOf("tmp.bin");
     OwnedPath dest = PathOf("absent.bin");
-    EXPECT_EQ(MoveTmpFileToDestCore(tmp.get(), dest.get()), mgNoErr);
+    EXPECT_EQ(MoveTmpFileToDestPausing(tmp.get(), dest.get(), RecordPause), mgNoErr);
     EXPECT_EQ(ReadText("absent.bin"), "new");
     EXPECT_TRUE(gPauses.empty());
     EXPECT_EQ(m_reports.count(), 0u);
@@ -112,7 +113,7 @@ TEST_F(ArchiveSaveFilesTest, SavingBackWritesOverTheDestinationInPlace) {
     ASSERT_EQ(stat(HostOf("dest.bin").c_str(), &before), 0);
     OwnedPath tmp = PathOf("tmp.bin");
     OwnedPath dest = PathOf("dest.bin");
-    EXPECT_EQ(MoveTmpFileToDestCore(tmp.get(), dest.get()), mgNoErr);
+    EXPECT_EQ(MoveTmpFileToDestPausing(tmp.get(), dest.get(), RecordPause), mgNoErr);
     EXPECT_EQ(ReadText("dest.bin"), "new");
     struct stat after{};
     ASSERT_EQ(stat(HostOf("dest.bin").c_str(), &after), 0);
