@@ -22,6 +22,7 @@
 #include "manager/app/GenCallbackSlots.h"
 #include "manager/app/WindowManager.h"
 #include "manager/threads/OccurrenceManager.h"
+#include "platform/PlatformModules.h"
 
 class DataSpace;
 
@@ -63,6 +64,13 @@ TEST_F(EntryPointWiringTest, EveryInstalledSlotHasItsRoutineAfterTheStartUp) {
 
 std::atomic<int32_t> gNotified{0};
 
+// An entry point as external code finds it: by name in the system symbol table.
+template <typename Fn>
+Fn* ExportedEntry(char const* name) {
+    char* value = nullptr;
+    return symFindByName(sysSymTbl, name, &value, nullptr) == OK ? reinterpret_cast<Fn*>(value) : nullptr;
+}
+
 // Compiled code asks for the quit through its slot; the notification fires
 // instead and the engine keeps running.
 TEST_F(EntryPointWiringTest, AQuitNotificationReplacesTheQuitCompiledCodeAsksFor) {
@@ -71,8 +79,10 @@ TEST_F(EntryPointWiringTest, AQuitNotificationReplacesTheQuitCompiledCodeAsksFor
     ASSERT_NE(occ, 0u);
     OccHandler const handler = AllocOccurHdlr(occ, [](uintptr_t) { gNotified.store(1); }, 0);
     ASSERT_EQ(OnOccurrence(handler, 0), mgNoErr);
+    auto* const install = ExportedEntry<decltype(InstallQuitNotification)>("InstallQuitNotification");
+    ASSERT_EQ(install, &InstallQuitNotification);
     Occurrence aborted = 0;
-    ASSERT_EQ(InstallQuitNotification(occ, 1, &aborted), mgNoErr);
+    ASSERT_EQ(install(occ, 1, &aborted), mgNoErr);
     EXPECT_NE(aborted, 0u);
     auto const shutDown = reinterpret_cast<void (*)(DataSpace*)>(GenCallbackSlotRoutine(626));
     ASSERT_NE(shutDown, nullptr);
@@ -80,8 +90,8 @@ TEST_F(EntryPointWiringTest, AQuitNotificationReplacesTheQuitCompiledCodeAsksFor
     EXPECT_TRUE(PumpUntil(gNotified));
     EXPECT_EQ(gExitNow.load(), 0);
     EXPECT_EQ(IsAppQuitting(), 0);
-    EXPECT_EQ(InstallQuitNotification(occ, 0, nullptr), mgNoErr);
-    EXPECT_EQ(InstallQuitNotification(occ, 0, nullptr), 42);
+    EXPECT_EQ(install(occ, 0, nullptr), mgNoErr);
+    EXPECT_EQ(install(occ, 0, nullptr), 42);
     DeallocOccurHdlr(handler);
     DeallocOccur(occ);
 }
@@ -111,11 +121,13 @@ TEST_F(EntryPointWiringTest, TheMenuProceduresAnswerThroughTheirSelectors) {
     }
 }
 
-// External code finds no descriptor filter to install here.
+// External code finds the entry but no descriptor filter to install here.
 TEST_F(EntryPointWiringTest, NoDescriptorFilterIsInstalled) {
+    auto* const install = ExportedEntry<decltype(InstallFDFilter)>("InstallFDFilter");
+    ASSERT_EQ(install, &InstallFDFilter);
     int filter = 0;
-    EXPECT_EQ(InstallFDFilter(&filter), mgNotSupported);
-    EXPECT_EQ(InstallFDFilter(nullptr), mgNotSupported);
+    EXPECT_EQ(install(&filter), mgNotSupported);
+    EXPECT_EQ(install(nullptr), mgNotSupported);
 }
 
 }  // namespace ZB_FILE_LOCAL
