@@ -29,11 +29,9 @@ constexpr int32_t kTagClassMax = 31;
 // Lookups, loads and calls come from every thread that asks for I/O names,
 // so the entries and the fallback flag are kept under the table's lock.
 struct DriverTable {
-    DriverTable() { ThMutexCreate(&lock, "TagClassDriverTable"); }
-
     std::vector<TagClassFunctionPtrs> entries;
     int32_t size = 0;
-    ThMutex lock = nullptr;
+    ThMutex lock = ThMutexCreateForProcess("TagClassDriverTable");
 };
 
 DriverTable& Table() {

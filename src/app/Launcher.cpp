@@ -2,6 +2,7 @@
 
 #include "app/launcher/LaunchFailures.h"
 #include "app/launcher/LaunchOptions.h"
+#include "app/launcher/LeakTrackers.h"
 #include "app/launcher/QuitRequest.h"
 #include "app/launcher/SetupChecks.h"
 #include "app/launcher/StartupWatch.h"
@@ -201,6 +202,8 @@ int main(int argc, char** argv) {
         engineArgs.push_back(const_cast<char*>(gOptions.prefFile));
     }
     CfgSetLaunchSettings(LaunchSettings(gOptions));
+    if (gOptions.trackLeaks)
+        InstallLeakTrackers();
     WatchStartup();
     int32_t const result = RunEngine(gOptions.appFile ? gOptions.appFile : kEngineAppFile, engineArgs, Started);
     if (std::optional<LaunchFailure> const failure = FoundLaunchFailure())

@@ -101,7 +101,8 @@ std::set<std::string> EngineFiles(fs::path const& dir) {
     std::error_code ec;
     for (auto const& entry : fs::directory_iterator(dir, ec)) {
         std::string const name = entry.path().filename().string();
-        for (char const* stem : {"zbrt_", "LoadTrace", "ZBStatus", "zbThreadLeaks", "zbMutexLeaks", "zbEventLeaks"})
+        for (char const* stem : {"zbrt_", "LoadTrace", "ZBStatus", "zbThreadLeaks", "zbMutexLeaks", "zbEventLeaks",
+                                 "zbvariantleaks"})
             if (name.rfind(stem, 0) == 0)
                 names.insert(name);
     }
@@ -370,7 +371,7 @@ TEST_P(EndToEndTest, RunsTheScenarioInItsOwnRoot) {
     }
     for (char const* path : s.filesThere)
         EXPECT_TRUE(fs::exists(box.Engine(path))) << path << " is missing";
-    for (char const* leaks : {"zbThreadLeaks.txt", "zbMutexLeaks.txt", "zbEventLeaks.txt"})
+    for (char const* leaks : {"zbThreadLeaks.txt", "zbMutexLeaks.txt", "zbEventLeaks.txt", "zbvariantleaks.txt"})
         EXPECT_EQ(ReadFile(box.Engine("/c/tmp") / leaks), "") << leaks;
     EXPECT_EQ(EngineFiles(realTmp), before) << "the engine wrote into the real temporary folder";
 }
@@ -431,6 +432,13 @@ std::vector<Scenario> Scenarios() {
         {.name = "UserEvents", .appRes = "rtapp.rsc", .ini = "AutoLaunchVIs=\"/c/vis/events.vi\"\n", .banner = true,
          .console = {"zbfix events: count 100, sum 5050, timeouts 1 after the last post\n"},
          .absent = {"can't load"}, .debugLog = {"FINISH EXEC: Completed"}, .needsCode = kCode, .quietLog = true},
+        // The same with every thread, mutex, event and variant tracked: none is
+        // left at the end (the lists of each kind stay empty).
+        {.name = "UserEventsTrackingLeaks", .appRes = "rtapp.rsc", .ini = "AutoLaunchVIs=\"/c/vis/events.vi\"\n",
+         .banner = true, .console = {"zbfix events: count 100, sum 5050, timeouts 1 after the last post\n"},
+         .absent = {"can't load"},
+         .debugLog = {"FINISH EXEC: Completed", "Total Variant Leaks = 0."},
+         .needsCode = kCode, .args = {"--track-leaks"}},
         // Records of a cluster through a datalog in "/c/tmp", and the VI's own folder.
         {.name = "DatalogAndFolders", .appRes = "rtapp.rsc", .ini = "AutoLaunchVIs=\"/c/vis/datalog.vi\"\n",
          .banner = true,

@@ -23,6 +23,8 @@ char const kLaunchUsage[] =
     "  --port-base N       the VI server on port N, the web server on N+1 and the\n"
     "                      host-target listener on N+2 (0: the system chooses each)\n"
     "  --trace-startup     write the context hierarchy as it is built and released\n"
+    "  --track-leaks       report the threads, mutexes, events and variants left at\n"
+    "                      the end (debug log, and a list of each kind in /c/tmp)\n"
     "  --list-unwired      list the hooks no layer has installed and exit; runs the\n"
     "                      start-up in a scratch root of its own\n"
     "  --set-target-password\n"
@@ -57,6 +59,7 @@ constexpr Flag kFlags[] = {
     {"--verbose", &LaunchOptions::verbose},
     {"--trace-startup", &LaunchOptions::traceStartup},
     {"--list-unwired", &LaunchOptions::listUnwired},
+    {"--track-leaks", &LaunchOptions::trackLeaks},
     {"--set-target-password", &LaunchOptions::setTargetPassword},
     {"--help", &LaunchOptions::help},
     {"--version", &LaunchOptions::version},

@@ -18,6 +18,7 @@ struct LaunchOptions {
     bool verbose = false;
     bool traceStartup = false;
     bool listUnwired = false;
+    bool trackLeaks = false;
     bool setTargetPassword = false;
     bool help = false;
     bool version = false;

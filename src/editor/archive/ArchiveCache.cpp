@@ -37,8 +37,7 @@ struct CachedArc {
     int32_t state = 0;  // 0 empty, 1 an archive open read-only
     int32_t openCount = 0;
     std::vector<Evicted> evicted;
-    ThMutex lock = nullptr;
-    CachedArc() { ThMutexCreate(&lock, "gCachedArc"); }
+    ThMutex lock = ThMutexCreateForProcess("gCachedArc");
 };
 
 CachedArc& gCachedArc() {

@@ -10,8 +10,7 @@ constexpr MgErr kEndOfData = fEOF;
 
 struct CopyBuffer {
     UHandle buffer = nullptr;
-    ThMutex lock = nullptr;
-    CopyBuffer() { ThMutexCreate(&lock, "archiveCopyBuffer"); }
+    ThMutex lock = ThMutexCreateForProcess("archiveCopyBuffer");
 };
 
 CopyBuffer& gCopyBuffer() {

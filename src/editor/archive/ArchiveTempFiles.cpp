@@ -26,9 +26,8 @@ struct Slot {
 };
 
 struct TempFiles {
-    ThMutex lock = nullptr;
+    ThMutex lock = ThMutexCreateForProcess("archive temporary files");
     Slot slots[kSlots];
-    TempFiles() { ThMutexCreate(&lock, "archive temporary files"); }
 };
 
 TempFiles& State() {

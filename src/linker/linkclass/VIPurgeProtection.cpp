@@ -26,11 +26,7 @@ void RaiseTo(std::atomic<int32_t>& count, int32_t floor) {
 }  // namespace
 
 ThMutex PurgeMutex() {
-    static ThMutex const s_mutex = [] {
-        ThMutex m = nullptr;
-        ThMutexCreate(&m, "gPurgeMutex");
-        return m;
-    }();
+    static ThMutex const s_mutex = ThMutexCreateForProcess("gPurgeMutex");
     return s_mutex;
 }
 

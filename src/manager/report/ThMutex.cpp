@@ -44,24 +44,38 @@ void ThMutexSetAllocTracker(ThAllocTrackerHook const* hook) {
     s_tracker.store(hook);
 }
 
-extern "C" MgErr ThMutexCreate(ThMutex* out, char const*) {
-    if (!out)
-        return mgArgErr;
-    *out = nullptr;
+namespace {
+
+ThMutex NewMutex() {
     auto* rec = new (std::nothrow) ThMutexRec{nullptr, kThMutexVerifier};
     if (!rec)
-        return mFullErr;
+        return nullptr;
     auto* platform = new (std::nothrow) PlatformMutexVxWorks;
     if (!platform || platform->Init() != mgNoErr) {
         delete platform;
         delete rec;
-        return mFullErr;
+        return nullptr;
     }
     rec->platform = platform;
+    return rec;
+}
+
+}  // namespace
+
+extern "C" MgErr ThMutexCreate(ThMutex* out, char const*) {
+    if (!out)
+        return mgArgErr;
+    ThMutex const rec = NewMutex();
     *out = rec;
+    if (!rec)
+        return mFullErr;
     if (ThAllocTrackerHook const* t = s_tracker.load())
         t->recordNew(t->tracker, reinterpret_cast<intptr_t>(rec), sizeof *rec, kModule, __LINE__);
     return mgNoErr;
+}
+
+ThMutex ThMutexCreateForProcess(char const*) {
+    return NewMutex();
 }
 
 extern "C" void ThMutexDestroy(ThMutex m) {

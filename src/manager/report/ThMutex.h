@@ -65,6 +65,10 @@ void ThMutexRelease(ThMutex m);
 
 }  // extern "C"
 
+// A mutex for the life of the process, never destroyed, so no tracker is
+// told of it; null when memory is short.
+ThMutex ThMutexCreateForProcess(char const* name);
+
 // Installs the tracker told of every mutex made and destroyed; null for none
 // (the default). The hook must stay valid until it is replaced.
 void ThMutexSetAllocTracker(ThAllocTrackerHook const* hook);

@@ -184,11 +184,7 @@ MgErr FindOrAddKind(LStrHandle name, uint32_t* refnum, int32_t kind, TDROMId con
 }  // namespace
 
 ThMutex RefObjMutex() {
-    static ThMutex const mutex = [] {
-        ThMutex m = nullptr;
-        ThMutexCreate(&m, "RefObjMutex");
-        return m;
-    }();
+    static ThMutex const mutex = ThMutexCreateForProcess("RefObjMutex");
     return mutex;
 }
 

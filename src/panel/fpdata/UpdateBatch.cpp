@@ -23,16 +23,12 @@ namespace {
 using BatchList = std::vector<DCOUpdateBatchEntry>;
 
 struct Batch {
-    ThMutex mutex = nullptr;
+    ThMutex mutex = ThMutexCreateForProcess("gBatchDCOUpdatesMutex");
     std::unique_ptr<BatchList> list;
 };
 
 Batch& TheBatch() {
-    static Batch* const batch = [] {
-        auto* b = new Batch;
-        ThMutexCreate(&b->mutex, "gBatchDCOUpdatesMutex");
-        return b;
-    }();
+    static Batch* const batch = new Batch;
     return *batch;
 }
 

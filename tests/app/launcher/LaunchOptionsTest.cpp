@@ -16,7 +16,7 @@ LaunchOptions Parse(std::vector<char const*> args) {
 
 TEST(LaunchOptionsTest, OptionsAndTheirValuesAreTaken) {
     LaunchOptions const o = Parse({"--host-root", "/r", "--verbose", "-pref", "/c/x.ini", "--port-base", "4000",
-                                   "--trace-startup", "/c/app.bin"});
+                                   "--trace-startup", "--track-leaks", "/c/app.bin"});
     EXPECT_EQ(o.usageError, "");
     EXPECT_STREQ(o.hostRoot, "/r");
     EXPECT_STREQ(o.prefFile, "/c/x.ini");
@@ -24,7 +24,9 @@ TEST(LaunchOptionsTest, OptionsAndTheirValuesAreTaken) {
     EXPECT_EQ(o.portBase, 4000);
     EXPECT_TRUE(o.verbose);
     EXPECT_TRUE(o.traceStartup);
+    EXPECT_TRUE(o.trackLeaks);
     EXPECT_FALSE(o.listUnwired);
+    EXPECT_FALSE(Parse({}).trackLeaks);
     EXPECT_EQ(Parse({}).portBase, -1);
     EXPECT_EQ(Parse({"--port-base", "65533"}).portBase, 65533);
 }
@@ -87,7 +89,7 @@ TEST(LaunchOptionsTest, APortBaseOfZeroLetsTheSystemChooseEachPort) {
 
 TEST(LaunchOptionsTest, TheUsageNamesEveryOption) {
     for (char const* option : {"--help", "--version", "--host-root DIR", "--verbose", "--port-base N",
-                               "--trace-startup", "--list-unwired", "--set-target-password", "-pref FILE"})
+                               "--trace-startup", "--track-leaks", "--list-unwired", "--set-target-password", "-pref FILE"})
         EXPECT_NE(std::string(kLaunchUsage).find(option), std::string::npos) << option;
 }
 

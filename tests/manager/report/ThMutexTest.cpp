@@ -210,7 +210,13 @@ TEST(ThMutex, InstalledTrackerIsToldOfEachMutex) {
     ASSERT_EQ(mgNoErr, ThMutexCreate(&m, "tracked"));
     intptr_t item = reinterpret_cast<intptr_t>(m);
     ThMutexDestroy(m);
+    // One for the whole process, which cannot leak, is not told of.
+    ThMutex const forProcess = ThMutexCreateForProcess("process");
+    ASSERT_NE(forProcess, nullptr);
+    ThMutexAcquire(forProcess);
+    ThMutexRelease(forProcess);
     ThMutexSetAllocTracker(nullptr);
+    ThMutexDestroy(forProcess);
     ThMutex untracked = nullptr;
     ASSERT_EQ(mgNoErr, ThMutexCreate(&untracked, "untracked"));
     ThMutexDestroy(untracked);

@@ -87,11 +87,7 @@ thread_local Scratch t_scratch;
 std::atomic<bool> s_cacheOff{false};
 
 ThMutex CacheMutex() {
-    static ThMutex const s_mutex = [] {
-        ThMutex m = nullptr;
-        ThMutexCreate(&m, "FlattenedTypeCacheMutex");
-        return m;
-    }();
+    static ThMutex const s_mutex = ThMutexCreateForProcess("FlattenedTypeCacheMutex");
     return s_mutex;
 }
 
