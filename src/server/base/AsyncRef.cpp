@@ -80,8 +80,7 @@ PropAsyncRefBase::PropAsyncRefBase(AppRefCore* owner_, uint32_t classId_, int32_
     : AsyncRef(owner_), classId(classId_), entryCount(entryCount_), entries(entries_) {}
 
 void PropAsyncRefBase::Finish(int err, unsigned char* errText, void*) {
-    error = err;
-    errorText = errText;
+    RecordResult(err, errText);
     Notify();
     errorText = nullptr;
 }

@@ -68,6 +68,14 @@ public:
 
 protected:
     void CancelCallback() { SetCallback(nullptr, nullptr); }
+    // The start of a Finish: the result recorded; false when nobody waits
+    // for it any more, so that the reply need not be read.
+    bool RecordResult(int err, unsigned char* errText) {
+        Self& self = static_cast<Self&>(*this);
+        self.error = err;
+        self.errorText = errText;
+        return GetCallback() != nullptr;
+    }
     // Calls the callback once; a cancelled one is not. A cancel on another
     // thread waits for a callback under way, so that once it returns the
     // caller's user data is no longer used.

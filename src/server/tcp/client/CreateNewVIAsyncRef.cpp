@@ -67,9 +67,7 @@ void CreateNewVIAsyncRef::UserCancel() {
 }
 
 void CreateNewVIAsyncRef::Finish(int err, unsigned char* errText, void* conn) {
-    error = err;
-    errorText = errText;
-    if (!GetCallback())
+    if (!RecordResult(err, errText))
         return;
     if (err == 0 && conn) {
         auto* const c = static_cast<ClientConnection*>(conn);

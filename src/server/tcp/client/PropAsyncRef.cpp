@@ -15,9 +15,7 @@ PropAsyncRef::PropAsyncRef(AppRefCore* owner_, uint32_t classId_, int32_t entryC
     : PropAsyncRefBase(owner_, classId_, entryCount_, entries_), m_ownerVI(ownerVI) {}
 
 void PropAsyncRef::Finish(int err, unsigned char* errText, void* conn) {
-    error = err;
-    errorText = errText;
-    if (!GetCallback())
+    if (!RecordResult(err, errText))
         return;
     // Valid while the callback runs.
     unsigned char text[256] = {};

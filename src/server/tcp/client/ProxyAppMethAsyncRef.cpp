@@ -27,9 +27,7 @@ void ProxyAppMethAsyncRef::Finish(int err, unsigned char* errText, void* conn) {
         if (VIRef* const ref = ResolveVIRef(targetVIRef))
             ref->flags |= kViroRemoteRunDone;
     }
-    error = err;
-    errorText = errText;
-    if (!GetCallback())
+    if (!RecordResult(err, errText))
         return;
     unsigned char text[256] = {};
     if (err == 0 && conn) {

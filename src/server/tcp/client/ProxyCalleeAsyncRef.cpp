@@ -25,9 +25,7 @@ void ProxyCalleeAsyncRef::UserCancel() {
 }
 
 void ProxyCalleeAsyncRef::Finish(int err, unsigned char* errText, void* conn) {
-    error = err;
-    errorText = errText;
-    if (!GetCallback())
+    if (!RecordResult(err, errText))
         return;
     if (err == 0) {
         auto* const c = static_cast<ClientConnection*>(conn);

@@ -43,9 +43,7 @@ void SetTarget(VIRef* ref, bool reentrant) {
 }  // namespace
 
 void RemoteGetVIAsyncRef::Finish(int err, unsigned char* errText, void* conn) {
-    error = err;
-    errorText = errText;
-    if (!GetCallback())
+    if (!RecordResult(err, errText))
         return;
     if (err == 0 && conn) {
         auto* const c = static_cast<ClientConnection*>(conn);

@@ -49,9 +49,7 @@ void RemoteObjAsyncRef<Self>::UserCancel() {
 
 template <class Self>
 void RemoteObjAsyncRef<Self>::Finish(int err, unsigned char* errText, void* conn) {
-    error = err;
-    errorText = errText;
-    if (!this->GetCallback())
+    if (!this->RecordResult(err, errText))
         return;
     if (err == 0 && conn) {
         auto* const c = static_cast<ClientConnection*>(conn);
@@ -81,9 +79,7 @@ template class RemoteObjAsyncRef<GetObjAsyncRef>;
 template class RemoteObjAsyncRef<CreateNewVIObjAsyncRef>;
 
 void TypeCastAsyncRef::Finish(int err, unsigned char* errText, void* conn) {
-    error = err;
-    errorText = errText;
-    if (!GetCallback())
+    if (!RecordResult(err, errText))
         return;
     if (err == 0 && conn) {
         auto* const c = static_cast<ClientConnection*>(conn);

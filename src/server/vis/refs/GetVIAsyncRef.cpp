@@ -14,9 +14,7 @@ constexpr char kSource[] = "server/tcpserver";
 }  // namespace
 
 void GetVIAsyncRef::Finish(int err, unsigned char* errText, void*) {
-    error = err;
-    errorText = errText;
-    if (!GetCallback())
+    if (!RecordResult(err, errText))
         return;
     if (err && vRef) {
         VIRefRelease(vRef);

@@ -209,8 +209,7 @@ ThisAppVIMethAsyncRef::~ThisAppVIMethAsyncRef() {
 }
 
 void ThisAppVIMethAsyncRef::Finish(int err, unsigned char* errText, void*) {
-    error = err;
-    errorText = errText;
+    RecordResult(err, errText);
     Notify();
     errorText = nullptr;
 }
