@@ -5,38 +5,31 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 
 #include <gtest/gtest.h>
 
 #include "server/base/BoundedLookup.h"
+#include "support/TestGate.h"
 #include "support/TestThreads.h"
 
 class SleepingLookUps {
 public:
     SleepingLookUps() {
-        std::lock_guard<std::mutex> const lock(Mutex());
-        Awake() = false;
+        Gate::Close();
         Answered() = 0;
     }
     ~SleepingLookUps() { Drain(); }
     SleepingLookUps(SleepingLookUps const&) = delete;
     SleepingLookUps& operator=(SleepingLookUps const&) = delete;
 
-    static void Wake() {
-        std::lock_guard<std::mutex> const lock(Mutex());
-        Awake() = true;
-        Woken().notify_all();
-    }
+    static void Wake() { Gate::Open(); }
     static std::atomic<int>& Answered() {
         static std::atomic<int> n{0};
         return n;
     }
     // Called by a look-up: sleeps until woken, then counts the answer.
     static void Sleep() {
-        std::unique_lock<std::mutex> lock(Mutex());
-        Woken().wait_for(lock, std::chrono::seconds(10), [] { return Awake(); });
+        Gate::Pass(std::chrono::seconds(10));
         ++Answered();
     }
 
@@ -48,16 +41,5 @@ protected:
     }
 
 private:
-    static std::mutex& Mutex() {
-        static std::mutex m;
-        return m;
-    }
-    static std::condition_variable& Woken() {
-        static std::condition_variable c;
-        return c;
-    }
-    static bool& Awake() {
-        static bool awake = false;
-        return awake;
-    }
+    using Gate = TestGate<SleepingLookUps>;
 };

@@ -7,13 +7,12 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <string>
 #include <thread>
 
 #include "platform/PlatformSockets.h"
 #include "server/net/SocketCoverTestSupport.h"
+#include "support/TestGate.h"
 #include "support/TestThreads.h"
 
 namespace ZB_FILE_LOCAL {
@@ -24,7 +23,7 @@ class HeldReverseLookups {
 public:
     HeldReverseLookups() {
         Entered() = 0;
-        Released() = false;
+        Gate::Close();
         PlatformSetNameService(&kService);
     }
     ~HeldReverseLookups() {
@@ -34,15 +33,8 @@ public:
     HeldReverseLookups(HeldReverseLookups const&) = delete;
     HeldReverseLookups& operator=(HeldReverseLookups const&) = delete;
 
-    static void Release() {
-        std::lock_guard<std::mutex> const lock(Mutex());
-        Released() = true;
-        Woken().notify_all();
-    }
-    static bool IsReleased() {
-        std::lock_guard<std::mutex> const lock(Mutex());
-        return Released();
-    }
+    static void Release() { Gate::Open(); }
+    static bool IsReleased() { return Gate::IsOpen(); }
     // The look-ups that started.
     static std::atomic<int>& Entered() {
         static std::atomic<int> n{0};
@@ -50,25 +42,11 @@ public:
     }
 
 private:
+    using Gate = TestGate<HeldReverseLookups>;
     static int32_t ByAddr(uint32_t ip, char* name, size_t size) {
         ++Entered();
-        {
-            std::unique_lock<std::mutex> lock(Mutex());
-            Woken().wait_for(lock, std::chrono::minutes(1), [] { return Released(); });
-        }
+        Gate::Pass(std::chrono::minutes(1));
         return TestNameService::ByAddr(ip, name, size);
-    }
-    static std::mutex& Mutex() {
-        static std::mutex m;
-        return m;
-    }
-    static std::condition_variable& Woken() {
-        static std::condition_variable c;
-        return c;
-    }
-    static bool& Released() {
-        static bool released = false;
-        return released;
     }
     static constexpr PlatformNameService kService = {TestNameService::ByName, ByAddr};
 };
