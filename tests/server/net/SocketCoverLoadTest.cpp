@@ -4,12 +4,12 @@
 // the connection to its clean-up.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "server/net/SocketCoverTestSupport.h"
+#include "support/OpenDescriptors.h"
 
 namespace ZB_FILE_LOCAL {
 
@@ -35,16 +35,6 @@ std::string ReadCounted(CoverVI& vi, MagicCookie_t conn) {
         return {};
     int32_t const n = BigEndianCount(count.bytes);
     return n > 0 ? vi.CoverRead(conn, n).bytes : std::string();
-}
-
-// Descriptors of the process, where the system lists them.
-int OpenDescriptors() {
-    std::error_code ec;
-    int n = 0;
-    for (auto it = std::filesystem::directory_iterator("/proc/self/fd", ec); !ec && it != std::filesystem::end(it);
-         it.increment(ec))
-        ++n;
-    return ec ? -1 : n;
 }
 
 class SocketCoverLoadTest : public SocketCoverTest {};

@@ -1,25 +1,14 @@
 // Many raw clients at once: every body byte-equal to its file, every status
 // as expected, nothing lost; afterwards no connection record and no
 // descriptor is left. The clients' waits bound the run (60 s at most).
-#include <dirent.h>
-
 #include "server/web/WebServerTestSupport.h"
+#include "support/OpenDescriptors.h"
 
 namespace ZB_FILE_LOCAL {
 
 constexpr int kClients = 64;
 constexpr int kFetches = 100;
 constexpr int kErrors = 20;
-
-int OpenDescriptors() {
-    int n = 0;
-    if (DIR* d = opendir("/proc/self/fd")) {
-        while (readdir(d))
-            ++n;
-        closedir(d);
-    }
-    return n;
-}
 
 TEST_F(WebServerTest, SixtyFourClientsGetEveryFileWhole) {
     // Files of 1 KB to 1 MB, each byte telling its file and place.

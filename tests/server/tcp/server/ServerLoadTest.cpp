@@ -1,27 +1,16 @@
 // Many clients at once: every request answered once, with its unique id and
 // in the order sent on its connection; afterwards no connection and no
 // descriptor is left. The clients' waits bound the run (60 s at most).
-#include <dirent.h>
-
 #include <atomic>
 
 #include "server/tcp/VIServerTestSupport.h"
+#include "support/OpenDescriptors.h"
 
 namespace ZB_FILE_LOCAL {
 
 constexpr int kClients = 32;
 constexpr int kPings = 500;
 constexpr int kUnknown = 50;
-
-int OpenDescriptors() {
-    int n = 0;
-    if (DIR* d = opendir("/proc/self/fd")) {
-        while (readdir(d))
-            ++n;
-        closedir(d);
-    }
-    return n;
-}
 
 TEST_F(VIServerTest, ThirtyTwoClientsGetEveryAnswerOnceAndInOrder) {
     int const descriptors = OpenDescriptors();
