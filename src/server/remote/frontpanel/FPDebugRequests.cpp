@@ -1,5 +1,6 @@
 #include "server/remote/frontpanel/FPDebugRequests.h"
 
+#include "diagram/calls/ProbeServices.h"
 #include "exec/code/NodeDebugFlags.h"
 #include "exec/code/VIDebugHooks.h"
 #include "exec/code/VIRunSteps.h"
@@ -8,6 +9,7 @@
 #include "exec/sched/VIEntryRecord.h"
 #include "exec/dataspace/DataSpace.h"
 #include "exec/dataspace/PanelFlags.h"
+#include "exec/sched/ExecProbeSupport.h"
 #include "exec/sched/VIExecState.h"
 #include "manager/app/ZBCodeABI.h"
 #include "manager/numeric/ByteOrder.h"
@@ -107,6 +109,16 @@ MgErr ReleaseSingleStep(DSHeader* ds, uint8_t const* tail, uint32_t n) {
     return mgNoErr;
 }
 
+// Bit 0 of the request turns the VI's after-probe copies on (the answer is
+// the enabling's result) or off.
+MgErr SetAfterProbesState(DSHeader* ds, VirtualInstrument* vi, uint32_t state) {
+    if (!ds)
+        return kGone;
+    if (state & 1)
+        return EnableAfterProbes(vi);
+    return DisableAfterProbes(vi);
+}
+
 MgErr Send(FPServerConnection* conn, uint32_t opCode, FPPacketHeader const& request, MgErr result, bool answer) {
     FPMsgInfo msg;
     conn->InitMsgInfo(&msg, opCode, 0, request.w[kFPWordViRef]);
@@ -189,6 +201,9 @@ bool FPPDebugRequest(FPServerConnection* conn, FPPacketHeader const& request, ui
         // The answer carries the request's own error word, also for a VI
         // that is gone.
         Answer(conn, kFPSetDSNodeDBGFlagsAck, request, request.Error());
+        return true;
+    case kFPSetAfterProbesState:
+        Answer(conn, kFPSetAfterProbesStateAck, request, SetAfterProbesState(ds, vi, request.Arg(0)));
         return true;
     case kFPExecOpenFP:
         Answer(conn, kFPExecOpenFPAck, request, ds ? OpenPanel(conn, vi, ds, request) : kGone);
