@@ -100,6 +100,7 @@ enum FPOpCode : uint32_t {
     kFPServerDbgVIState = 85,
     kFPServerSetVIPaused = 87,
     kFPServerDbgDownloadVI = 91,
+    kFPGetCallerForStepOut = 94,
     kFPNodeFlagAck = 95,
     kFPClientAck96 = 96,
     kFPClientAck97 = 97,
@@ -116,6 +117,7 @@ enum FPOpCode : uint32_t {
     kFPClientAck111 = 111,
     kFPClientVIStateRequest = 113,
     kFPClientDbgDownloadVIAck = 114,
+    kFPGetCallerForStepOutAck = 115,
     kFPServerPing = 116,
     kFPLastOpCode = 119
 };

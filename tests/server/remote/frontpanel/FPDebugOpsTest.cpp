@@ -437,4 +437,62 @@ TEST_F(FPDebugOpsTest, AfterProbesStateFollowsBitZeroOfTheRequest) {
     h->verifier = verifier;
 }
 
+// The caller for a step out: the element of the caller that holds the VI,
+// its call site's node in P1 and the client's reference of the caller VI
+// in P3; a VI nobody calls, or one gone, answers both 0.
+TEST_F(FPDebugOpsTest, CallerForStepOutNamesTheCallersReferenceAndNode) {
+    constexpr VIReference_t kCallerRef = kRef + 0x10;
+    // Of no context: the context's first VI stays the one debugged.
+    FPTestVI caller;
+    caller.Make("\x09" "caller.vi", nullptr);
+    ASSERT_FALSE(HasFatalFailure());
+    static VirtualInstrument* s_caller = nullptr;
+    s_caller = caller.vi.get();
+    GetPanelHooks().resolveVIRef.store([](VIReference_t ref) -> VirtualInstrument* {
+        return ref == kRef ? s_vi : ref == kCallerRef ? s_caller : nullptr;
+    });
+    ASSERT_EQ(m_conn->AddVIRef(kRef, nullptr, 0), mgNoErr);
+    ASSERT_EQ(m_conn->AddVIRef(kCallerRef, nullptr, 0), mgNoErr);
+    VICallSite site{};
+    site.node = 7;
+    QElement call{};
+    call.ds = caller.ds->Header();
+    call.callSite = &site;
+    DSHeader* const h = m_t.ds->Header();
+    struct Row {
+        uint32_t viRef;
+        QElement* owner;
+        int16_t callerType;
+        uint32_t node;
+        uint32_t callerRef;
+    } const rows[] = {
+        {kRef, &call, VirtualInstrument::kStandardVI, 7, kCallerRef},
+        {kRef, &call, VirtualInstrument::kPxCallerVI, 0, 0},
+        {kRef, nullptr, VirtualInstrument::kStandardVI, 0, 0},
+        {kRef, &h->topElement, VirtualInstrument::kStandardVI, 0, 0},
+        {kRef + 1, &call, VirtualInstrument::kStandardVI, 0, 0},
+    };
+    uint32_t seq = 80;
+    for (Row const& row : rows) {
+        h->viEntry.owner = row.owner;
+        caller.vi->SetVIType(row.callerType);
+        FPPacketHeader request = Request(94, ++seq, 0);
+        request.w[kFPWordViRef] = row.viRef;
+        ASSERT_TRUE(FPPDebugRequest(m_conn, request, nullptr, 0));
+        FPPFrame f;
+        Step(m_client, [&](FPPClient& c) {
+            if (FPPFrame const* g = c.AwaitRefSeq(seq, kFPWaitMs))
+                f = *g;
+        });
+        EXPECT_EQ(f.OpCode(), 115u);
+        EXPECT_EQ(f.ViRef(), row.viRef);
+        EXPECT_EQ(f.Arg(1), row.node);
+        EXPECT_EQ(f.Arg(3), row.callerRef);
+    }
+    h->viEntry.owner = nullptr;
+    caller.vi->SetVIType(VirtualInstrument::kStandardVI);
+    caller.Drop();
+    s_caller = nullptr;
+}
+
 }  // namespace ZB_FILE_LOCAL
