@@ -6,8 +6,17 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
+#include "data/flatten/ZBDataWriter.h"
+#include "linker/base/LinkObjTypes.h"
+#include "linker/linkobj/LinkObj.h"
+#include "linker/locate/XMLFileLocator.h"
 #include "manager/app/ZBCodeABI.h"
+#include "manager/files/FileBufs.h"
+#include "manager/files/FileManager.h"
+#include "manager/memory/OutputBuf.h"
+#include "manager/path/PathManager.h"
 #include "manager/numeric/ByteOrder.h"
 #include "manager/report/DebugStream.h"
 #include "manager/report/FourCharCode.h"
@@ -23,7 +32,10 @@
 #include "server/remote/paneldata/RTPanelData.h"
 #include "server/remote/paneldata/RTPanelTables.h"
 #include "vi/VirtualInstrument.h"
+#include "exec/code/VIDebugHooks.h"
+#include "exec/code/VIRunSteps.h"
 #include "exec/dataspace/DataSpace.h"
+#include "exec/sched/ExecQueue.h"
 
 static const char _rcsid_[] = "";
 
@@ -51,9 +63,12 @@ enum class Tail : uint8_t {
     kMultiStep,      // P0 .. P13
     kVIState,        // execution flags and state of the VI
     kDbgVIState,     // the VI debug state without node flags or queued elements
+    kDbgVIStateFull, // the VI debug state with node flags and queued elements
     kDCOUpdate,      // the display update of object P0
     kNodeFlags,      // the data space's node flag table
     kProbeValue,     // the value of probe P0
+    kIdentity,       // the flattened identity of the VI
+    kLibrary,        // identity, length and file bytes of the library of cookie viRef
 };
 
 struct WordFrom {
@@ -118,8 +133,11 @@ Row const kRows[] = {
     {80, Tail::kProbeValue, {}},
     {81, Tail::kNone, {}},
     {82, Tail::kNone, {}},
+    {84, Tail::kDbgVIStateFull, {}},
     {85, Tail::kDbgVIState, {}},
     {87, Tail::kNone, {}},
+    {88, Tail::kIdentity, {}},
+    {89, Tail::kLibrary, {}},
     {90, Tail::kNone, {{h20, 0, true}, {h24, 1, false}}},
     // The remote-debugging server registers its request itself: P0 is its id.
     {91, Tail::kImageQualified, {{h20, 0, false}, {h24, 1, false}}},
@@ -153,6 +171,11 @@ constexpr uint32_t kHiddenExecFlagsPanel = 0x13200;
 constexpr uint32_t kHiddenExecFlagsDebug = 0x13000;
 constexpr uint32_t kMultiStepWords = 14;
 constexpr uint32_t kDbgStateSize = 304;
+// Identities go out in this flatten version, from a buffer of this size.
+constexpr uint32_t kFPIdentityVersion = 0x08208002;
+constexpr uint32_t kFPIdentityBufferSize = 4096;
+// VI flags under which the full debug state lists the waiting elements.
+constexpr uint32_t kQueuedElementsShown = 0xC0;
 
 void Report(_DebugOutputLevel level, char const* text) {
     DebugStream(kSource, __LINE__, _rcsid_, level) << text;
@@ -193,10 +216,12 @@ private:
     MgErr Vector(uint32_t* tailLength);
     MgErr Words(std::initializer_list<uint32_t> words, void const* block, uint32_t blockSize, uint32_t* tailLength);
     MgErr VIState();
-    MgErr DbgVIState(uint32_t* tailLength);
+    MgErr DbgVIState(bool full, uint32_t* tailLength);
     MgErr DCOUpdate(uint32_t* tailLength);
     MgErr NodeFlags(uint32_t* tailLength);
     MgErr ProbeValue(uint32_t* tailLength);
+    MgErr Identity(uint32_t* tailLength);
+    MgErr Library(uint32_t* tailLength);
     MgErr Image(VirtualInstrument* vi, unsigned char const* name, uint32_t* tailLength);
 
     VirtualInstrument* VI() { return PanelResolveVIRef(m_msg.viRefS); }
@@ -294,7 +319,24 @@ MgErr Builder::VIState() {
     return mgNoErr;
 }
 
-MgErr Builder::DbgVIState(uint32_t* tailLength) {
+// The elements waiting on the data space, three words each: the index and
+// the debugger's two words of its highlight entry. The caller holds
+// "dsRights"; the walk is bounded by the queue's count.
+std::vector<uint32_t> QueuedElementWords(DSHeader* h) {
+    std::vector<uint32_t> words;
+    ExecQ const* const queue = h->waitQueue;
+    if (!queue || queue->tag != kExecQTag || queue->levels < 1 || queue->levels > kExecQMaxLevels)
+        return words;
+    int64_t left = ExecQCount(queue);
+    for (int32_t l = 0; l < queue->levels; ++l)
+        for (QElement* e = queue->level[l].head; e && left > 0; e = ExecQNext(e), --left) {
+            uint32_t const* const entry = e->ds == h ? HiliteEntry(e) : nullptr;
+            words.insert(words.end(), {static_cast<uint32_t>(e->index), entry ? entry[1] : 0u, entry ? entry[2] : 0u});
+        }
+    return words;
+}
+
+MgErr Builder::DbgVIState(bool full, uint32_t* tailLength) {
     VirtualInstrument* const vi = VI();
     DataSpace* const ds = vi ? vi->GetDataBlock() : nullptr;
     DSHeader* const h = ds ? ds->Header() : nullptr;
@@ -302,8 +344,15 @@ MgErr Builder::DbgVIState(uint32_t* tailLength) {
         m_header.w[kFPWordError] = 1;
         return mgNoErr;
     }
+    uint32_t const n = full && h->tableA && h->tableACount > 0 ? static_cast<uint32_t>(h->tableACount) : 0;
+    std::vector<uint32_t> queued;
+    if (full && (vi->GetVIFlags() & kQueuedElementsShown)) {
+        DSRightsHold rights(h);
+        queued = QueuedElementWords(h);
+    }
+    uint64_t const size = kDbgStateSize + 4 * (uint64_t{n} + queued.size());
     MgErr err = mgNoErr;
-    uint8_t* const out = FPGrowTail(m_conn.packet, kDbgStateSize, &err);
+    uint8_t* const out = FPGrowTail(m_conn.packet, size, &err);
     if (!out)
         return err;
     std::memset(out, 0, kDbgStateSize);
@@ -318,8 +367,18 @@ MgErr Builder::DbgVIState(uint32_t* tailLength) {
     SetALong(out + 36, h->execSystem);
     if (unsigned char const* name = vi->Identity().GetQualifiedPName())
         std::memcpy(out + 40, name, PStrSize(name));
-    // No node flags and no queued elements in the short form.
-    *tailLength = kDbgStateSize;
+    SetALong(out + 296, static_cast<int32_t>(n));
+    uint8_t* at = out + 300;
+    auto const* const flags = static_cast<uint32_t const*>(h->tableA);
+    for (uint32_t i = 0; i < n; ++i, at += 4)
+        SetALong(at, static_cast<int32_t>(flags[i]));
+    SetALong(at, static_cast<int32_t>(queued.size() / 3));
+    at += 4;
+    for (uint32_t w : queued) {
+        SetALong(at, static_cast<int32_t>(w));
+        at += 4;
+    }
+    *tailLength = static_cast<uint32_t>(size);
     return mgNoErr;
 }
 
@@ -387,6 +446,76 @@ MgErr Builder::ProbeValue(uint32_t* tailLength) {
         return mgArgErr;
     m_header.w[h20] = static_cast<uint32_t>(probe);
     m_header.w[kFPWordError] = 1;
+    return mgNoErr;
+}
+
+// The identity in the version the debugging clients read, big-endian.
+MgErr FlattenIdentity(LinkIdentity const& id, HandleOutputBuf* buffer) {
+    ZBDataWriter writer(buffer, kFPIdentityVersion, 0, kBigEndianizer);
+    if (MgErr const err = id.Flatten(&writer, nullptr))
+        return err;
+    return writer.GetError();
+}
+
+MgErr Builder::Identity(uint32_t* tailLength) {
+    VirtualInstrument* const vi = VI();
+    DataSpace* const ds = vi ? vi->GetDataBlock() : nullptr;
+    DSHeader* const h = ds ? ds->Header() : nullptr;
+    if (!h || !IsValidDataSpace(h)) {
+        Report(kDWarn, "FPServerConnection::BuildPacket: Invalid DS Header");
+        m_header.w[kFPWordError] = 1;
+        return mgNoErr;
+    }
+    HandleOutputBuf buffer(kFPIdentityBufferSize);
+    if (MgErr const err = FlattenIdentity(vi->Identity(), &buffer))
+        return err;
+    DSHandle const bytes = buffer.GetHandle(false);
+    if (!bytes)
+        return mFullErr;
+    return Bytes(*bytes, buffer.GetBytesWritten(), tailLength);
+}
+
+MgErr Builder::Library(uint32_t* tailLength) {
+    auto* const lib = static_cast<LinkObj*>(m_conn.GetLibraryFromCookie(m_msg.viRefS));
+    if (!lib) {
+        m_header.w[kFPWordError] = 1;
+        return mgNoErr;
+    }
+    HandleOutputBuf buffer(kFPIdentityBufferSize);
+    MgErr err = FlattenIdentity(lib->Identity(), &buffer);
+    DSHandle const identity = err ? nullptr : buffer.GetHandle(false);
+    if (!err && !identity)
+        err = mFullErr;
+    UHandle file = nullptr;
+    if (!err) {
+        XMLFileLocator locator(lib->Identity(), kLinkObjLibrary, nullptr);
+        Path_t** const path = locator.LocateFile() == mgNoErr ? locator.GetPath() : nullptr;
+        if (File const fd = locator.GetFile())
+            FMClose(fd);
+        err = path ? FReadWholeFile(path, &file) : MgErr{fnfErr};
+        if (path)
+            FDisposePath(path);
+    }
+    if (err) {
+        // Nothing built: the connection goes with the error.
+        m_conn.Close(err);
+        return err;
+    }
+    uint32_t const idSize = buffer.GetBytesWritten();
+    uint32_t const fileSize = HandleBytes(file);
+    MgErr grow = mgNoErr;
+    uint8_t* const out = FPGrowTail(m_conn.packet, uint64_t{idSize} + 4 + fileSize, &grow);
+    if (!out) {
+        DSDisposeHandle(file);
+        m_header.w[kFPWordError] = static_cast<uint32_t>(mFullErr);
+        return mgNoErr;
+    }
+    std::memcpy(out, *identity, idSize);
+    SetALong(out + idSize, static_cast<int32_t>(fileSize));
+    if (fileSize)
+        std::memcpy(out + idSize + 4, *file, fileSize);
+    DSDisposeHandle(file);
+    *tailLength = idSize + 4 + fileSize;
     return mgNoErr;
 }
 
@@ -462,13 +591,19 @@ MgErr Builder::Tail_(Tail kind, uint32_t* tailLength) {
     case Tail::kVIState:
         return VIState();
     case Tail::kDbgVIState:
-        return DbgVIState(tailLength);
+        return DbgVIState(false, tailLength);
+    case Tail::kDbgVIStateFull:
+        return DbgVIState(true, tailLength);
     case Tail::kDCOUpdate:
         return DCOUpdate(tailLength);
     case Tail::kNodeFlags:
         return NodeFlags(tailLength);
     case Tail::kProbeValue:
         return ProbeValue(tailLength);
+    case Tail::kIdentity:
+        return Identity(tailLength);
+    case Tail::kLibrary:
+        return Library(tailLength);
     }
     return mgNoErr;
 }

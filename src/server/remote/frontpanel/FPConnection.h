@@ -103,7 +103,8 @@ public:
     // for the window.
     void AcknowledgeReceived(uint32_t seqNo);
 
-    // Remote-debug mode only: the libraries named to the client.
+    // Remote-debug mode only: the libraries named to the client (their link
+    // objects; the library record reads their identity and file).
     MgErr AddLibraryCookie(void* library, MagicCookie_t* cookie);
     void* GetLibraryFromCookie(MagicCookie_t cookie);
     void DisposeLibraryCookies();

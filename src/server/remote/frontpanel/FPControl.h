@@ -34,6 +34,9 @@ void FPPClientGiveupControl(FPServerConnection* conn, VirtualInstrument* vi);
 // Every remote controller past its deadline gives control up; the timer is
 // armed again for the earliest deadline left.
 void FPPCheckControlTimes();
+// Timer 19 of the application window: the control deadlines, then the
+// inactivity of every server connection (a ping or a close when due).
+void FPPTimerTask();
 // Stops the control timer and frees its occurrence (at quit, before the
 // occurrences go).
 void FPPStopControlTimer();

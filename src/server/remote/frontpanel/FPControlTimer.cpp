@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "manager/threads/OccurTimer.h"
+#include "server/remote/frontpanel/FPConnTable.h"
 #include "server/remote/frontpanel/FPConnection.h"
 #include "server/remote/frontpanel/FPControl.h"
 #include "server/remote/frontpanel/FPProtocolGlobals.h"
@@ -43,4 +44,13 @@ void FPProtocolGlobals::StartControlTimer(uint32_t seconds) {
 void FPPStopControlTimer() {
     ControlTimer().Dispose();
     gFP.controlTimerArmed = false;
+}
+
+void FPPTimerTask() {
+    FPPCheckControlTimes();
+    for (MagicCookie_t const id : FPConnectionIDs()) {
+        auto* const conn = dynamic_cast<FPServerConnection*>(ResolveConnectionID(id));
+        if (conn && !conn->IsClosing() && conn->state != kConnClosing)
+            conn->CheckInactivity();
+    }
 }

@@ -1,5 +1,6 @@
 #include "server/remote/frontpanel/FPDebugRequests.h"
 
+#include "diagram/calls/ProbeServices.h"
 #include "exec/code/NodeDebugFlags.h"
 #include "exec/code/VIDebugHooks.h"
 #include "exec/code/VIRunSteps.h"
@@ -8,12 +9,14 @@
 #include "exec/sched/VIEntryRecord.h"
 #include "exec/dataspace/DataSpace.h"
 #include "exec/dataspace/PanelFlags.h"
+#include "exec/sched/ExecProbeSupport.h"
 #include "exec/sched/VIExecState.h"
 #include "manager/app/ZBCodeABI.h"
 #include "manager/numeric/ByteOrder.h"
 #include "manager/report/DebugStream.h"
 #include "server/panel/PanelHooks.h"
 #include "server/remote/frontpanel/FPConnection.h"
+#include "server/remote/frontpanel/FPPDialogSenders.h"
 #include "server/remote/paneldata/RTPanelData.h"
 #include "vi/VirtualInstrument.h"
 
@@ -107,6 +110,42 @@ MgErr ReleaseSingleStep(DSHeader* ds, uint8_t const* tail, uint32_t n) {
     return mgNoErr;
 }
 
+// Bit 0 of the request turns the VI's after-probe copies on (the answer is
+// the enabling's result) or off.
+MgErr SetAfterProbesState(DSHeader* ds, VirtualInstrument* vi, uint32_t state) {
+    if (!ds)
+        return kGone;
+    if (state & 1)
+        return EnableAfterProbes(vi);
+    return DisableAfterProbes(vi);
+}
+
+// The element of the caller that holds the paused VI's data space, or null
+// for a VI not called (free, or held by its own top-level run).
+QElement* CallerForStepOut(DSHeader* ds) {
+    DSRightsHold rights(ds);
+    QElement* const owner = ds->viEntry.owner;
+    return owner && owner != &ds->topElement && owner->ds && owner->ds != ds ? owner : nullptr;
+}
+
+// The answer of kFPGetCallerForStepOut: P1 the node of the caller's call
+// site, P3 the client's reference of the caller VI; both 0 without a caller
+// (or for a proxy caller).
+void AnswerCallerForStepOut(FPServerConnection* conn, FPPacketHeader const& request, DSHeader* ds) {
+    FPMsgInfo msg;
+    conn->InitMsgInfo(&msg, kFPGetCallerForStepOutAck, 0, request.w[kFPWordViRef]);
+    msg.refSeqNo = request.SeqNo();
+    QElement* const caller = ds ? CallerForStepOut(ds) : nullptr;
+    auto* const callerVI = caller ? static_cast<VirtualInstrument*>(caller->ds->vi) : nullptr;
+    // A proxy caller is not stepped out into.
+    if (callerVI && callerVI->GetVIType() != VirtualInstrument::kPxCallerVI) {
+        auto const* const site = static_cast<VICallSite const*>(caller->callSite);
+        msg.params[1] = site ? static_cast<uint32_t>(site->node) : 0;
+        msg.params[3] = FPPFindVIRefOfVI(conn, callerVI);
+    }
+    conn->SendPacket(&msg, 0);
+}
+
 MgErr Send(FPServerConnection* conn, uint32_t opCode, FPPacketHeader const& request, MgErr result, bool answer) {
     FPMsgInfo msg;
     conn->InitMsgInfo(&msg, opCode, 0, request.w[kFPWordViRef]);
@@ -189,6 +228,12 @@ bool FPPDebugRequest(FPServerConnection* conn, FPPacketHeader const& request, ui
         // The answer carries the request's own error word, also for a VI
         // that is gone.
         Answer(conn, kFPSetDSNodeDBGFlagsAck, request, request.Error());
+        return true;
+    case kFPSetAfterProbesState:
+        Answer(conn, kFPSetAfterProbesStateAck, request, SetAfterProbesState(ds, vi, request.Arg(0)));
+        return true;
+    case kFPGetCallerForStepOut:
+        AnswerCallerForStepOut(conn, request, ds);
         return true;
     case kFPExecOpenFP:
         Answer(conn, kFPExecOpenFPAck, request, ds ? OpenPanel(conn, vi, ds, request) : kGone);

@@ -1,9 +1,9 @@
 // Requests of a remote-debugging client on a VI of its connection, each
 // answered with its acknowledgement: the node flag table both ways, the
 // VI's state, node debug flags, the highlight list, the release of a
-// single-stepped element,
-// the panel opened with its values, and the VI's debugging state. Every
-// word taken from the tail is checked against its length first.
+// single-stepped element, the after-probe state, the caller to step out
+// into, the panel opened with its values, and the VI's debugging state.
+// Every word taken from the tail is checked against its length first.
 #pragma once
 
 #include "server/remote/frontpanel/FPPacket.h"

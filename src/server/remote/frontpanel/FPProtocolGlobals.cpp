@@ -1,3 +1,4 @@
+#include "server/remote/frontpanel/FPClientCodePtrs.h"
 #include "server/remote/frontpanel/FPProtocolGlobals.h"
 
 #include <new>
@@ -101,6 +102,7 @@ MgErr FPProtocolGlobals::Init() {
     pingMs = Long(kCfgLong, kFPPingToken, 20000);
     closeMs = Long(kCfgLong, kFPCloseToken, 120000);
     controlTimeLimit = ControlTimeLimit();
+    FillFPClientCodePtrs();
     FPSettings& s = GetFPSettings();
     s.stallTimeoutMs = timeoutSecs > 0 && timeoutSecs < INT32_MAX / 1000 ? timeoutSecs * 1000 : INT32_MAX;
     s.queueLimit = queueLimit > 0 ? queueLimit : 1;

@@ -56,6 +56,8 @@ public:
     int32_t closeMs = 0;
     uint32_t controlTimeLimit = 0;
     int32_t cloneCounter = 0;
+    // The remote-panel server's enable flag (application property 67).
+    std::atomic<int32_t> serverEnabled{0};
 };
 
 extern FPProtocolGlobals gFP;

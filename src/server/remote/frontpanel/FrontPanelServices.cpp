@@ -5,14 +5,17 @@
 #include "editor/StartupStepHooks.h"
 #include "editor/base/MainEventServices.h"
 #include "exec/code/ResetList.h"
+#include "exec/sched/ExecRunServices.h"
 #include "linker/vihooks/VILifeHooks.h"
 #include "manager/report/DebugStream.h"
 #include "server/panel/PanelHooks.h"
 #include "server/panel/RZBVIImageList.h"
 #include "server/remote/download/RTDownload.h"
+#include "server/remote/frontpanel/FPClientCodePtrs.h"
 #include "server/remote/frontpanel/FPConnTable.h"
 #include "server/remote/frontpanel/FPConnection.h"
 #include "server/remote/frontpanel/FPConnectionIO.h"
+#include "server/remote/frontpanel/FPControl.h"
 #include "server/remote/frontpanel/FPDebugOps.h"
 #include "server/remote/frontpanel/FPNetLoadReport.h"
 #include "server/remote/frontpanel/FPPDialogSenders.h"
@@ -86,9 +89,11 @@ void InstallFrontPanelServices() {
     };
     me.fppBackground = FPPWriteAllPendingMsges;
     me.cleanUPFPPConnections = FPPCleanUpConnections;
+    me.fppTimerTask = FPPTimerTask;
     GetVILifeHooks().cleanUpFPPConnections.store(FPPCleanUpConnections);
     GetStartupStepHooks().initFPProtocolGlobals = [] { return gFP.Init(); };
     gRTDownloadHooks.keepVIImage.store(KeepVIImage);
+    gExecRunHooks.fppInitCodePtrs.store([](DataSpace* ds, void*) { SetFPClientCodePtrs(ds); });
     // A reset writes the panels' queued messages before its own.
     gResetFlushRemotePanels.store(FPPWriteAllPendingMsges);
     InstallFPPVIOperations();
@@ -96,5 +101,8 @@ void InstallFrontPanelServices() {
     InstallFPDebugOps();
     // Application properties 65 and 66.
     GetAppServerHooks().fpConnectionStatus.store(FPGetConnectionStatus);
+    // Application property 67.
+    GetAppServerHooks().fpServerEnabled.store([] { return gFP.serverEnabled.load(); });
+    GetAppServerHooks().fpSetServerEnabled.store([](int32_t on) { gFP.serverEnabled = on != 0 ? 1 : 0; });
     InstallRDServices();
 }

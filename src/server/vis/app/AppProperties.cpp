@@ -585,6 +585,13 @@ MgErr GetHandled(AppRefCore* app, uint32_t selector, void* data) {
         case 65: case 66:
             return CallWebServerHook(GetAppServerHooks().fpConnectionStatus, static_cast<UHandle*>(data),
                                      selector == 65 ? 1 : 0);
+        case 67: {
+            auto const enabled = GetAppServerHooks().fpServerEnabled.load(std::memory_order_acquire);
+            if (!enabled)
+                return mgNotSupported;
+            SetBool(data, enabled() != 0);
+            return mgNoErr;
+        }
         case 69: SetBool(data, WebServerRunning() != 0); return mgNoErr;
         case 78: return StorePathValue(data, gZBConfigSettings.defaultErrorHandlerPath);
         case 84:
@@ -637,6 +644,14 @@ MgErr SetHandled(ZBContext* context, uint32_t selector, void* data) {
         return SetAppSettingProperty(selector, data);
     if (IsWebProperty(selector))
         return SetWebProperty(selector, data);
+    if (selector == 67) {
+        // The front-panel server is one for every context.
+        auto const store = GetAppServerHooks().fpSetServerEnabled.load(std::memory_order_acquire);
+        if (!store)
+            return mgNotSupported;
+        store(GetBool(data) ? 1 : 0);
+        return mgNoErr;
+    }
     if (!context)
         return mgArgErr;
     switch (selector) {

@@ -51,6 +51,9 @@ struct AppServerHooks {
     // The status records of the front-panel connections that are servers
     // (serverFlag 1) or not (0), in a new or resized array.
     HookSlot<MgErr (*)(UHandle* array, int32_t serverFlag)> fpConnectionStatus{"AppServerHooks.fpConnectionStatus"};
+    // The front-panel server's enable flag: read, and stored as 1 or 0.
+    HookSlot<int32_t (*)()> fpServerEnabled{"AppServerHooks.fpServerEnabled"};
+    HookSlot<void (*)(int32_t on)> fpSetServerEnabled{"AppServerHooks.fpSetServerEnabled"};
 };
 
 AppServerHooks& GetAppServerHooks();

@@ -9,9 +9,11 @@
 
 #include "context/app/ZBContext.h"
 #include "context/support/ContextChain.h"
+#include "editor/base/MainEventServices.h"
 #include "exec/dataspace/DataSpace.h"
 #include "exec/support/DataSpaceTestSupport.h"
 #include "linker/vihooks/VITestSet.h"
+#include "manager/time/TimeManager.h"
 #include "server/remote/frontpanel/FPLoopbackSupport.h"
 #include "server/remote/frontpanel/FPTestVI.h"
 #include "server/panel/FPObserver.h"
@@ -197,6 +199,55 @@ TEST_F(FPControlTest, AControllerThatDisconnectsPassesControlToTheFirstRequester
     EXPECT_EQ(m_t.vi->GetLocalObserver(), local);
     EXPECT_EQ(local->next, nullptr);
     EXPECT_TRUE(local->Answers());
+}
+
+// Timer 19's task: a controller whose deadline the control clock has
+// passed is asked to give control up at once. The seconds are long here,
+// so that only the task acts; the deadline is moved back by hand.
+TEST_F(FPControlTest, TimerTaskEndsTheControlOfAControllerPastItsDeadline) {
+    GetFPSettings().controlSecondMs = 100000;
+    SetLists({"c+*"}, {"30+*"});
+    Panel& a = OpenPanel();
+    Panel& b = OpenPanel();
+    ASSERT_NE(SendAndAwait(a, kRequestControl, kFPServerControlRequestReply, kFPControlGranted), nullptr);
+    ASSERT_NE(SendAndAwait(b, kRequestControl, kFPServerControlRequestReply, kFPControlQueued), nullptr);
+    ASSERT_NE(SendAndAwait(a, 0, kControlTime, 30), nullptr);
+    auto const task = GetMainEventServices().fppTimerTask;
+    ASSERT_NE(task, nullptr);
+    // Before the deadline nothing changes.
+    task();
+    EXPECT_EQ(Observer(a)->Status(), kFPObsControl);
+    Observer(a)->controlDeadline = FPPControlNow() - 1;
+    task();
+    EXPECT_EQ(Observer(a)->Status(), kFPObsGivingUp);
+    EXPECT_NE(SendAndAwait(a, 0, kFPServerSetControlStatus, 0), nullptr);
+    EXPECT_EQ(Observer(b)->Status(), kFPObsAsking);
+}
+
+// The same task pings a client silent past the ping time and closes one
+// silent past the close time; a client heard from just now gets neither.
+TEST_F(FPControlTest, TimerTaskPingsThenClosesASilentClient) {
+    FPSettings& settings = GetFPSettings();
+    settings.inactivityOn = 1;
+    settings.pingMs = 60000;
+    settings.closeMs = 600000;
+    Panel& a = OpenPanel();
+    auto const task = GetMainEventServices().fppTimerTask;
+    ASSERT_NE(task, nullptr);
+    task();
+    PumpFor(50);
+    Step(a.client, [](wire::FPPClient& c) { c.Drain(50); });
+    for (wire::FPPFrame const& f : a.client.frames())
+        EXPECT_NE(f.OpCode(), uint32_t{kFPServerPing});
+    a.conn->lastActivityMs = MilliSecs() - 60100;
+    task();
+    EXPECT_NE(SendAndAwait(a, 0, kFPServerPing, 0), nullptr);
+    EXPECT_FALSE(a.conn->IsClosing());
+    a.conn->lastActivityMs = MilliSecs() - 600100;
+    task();
+    bool closed = false;
+    Step(a.client, [&](wire::FPPClient& c) { closed = c.AwaitOp(kFPServerClose, kFPWaitMs) != nullptr; });
+    EXPECT_TRUE(closed);
 }
 
 }  // namespace ZB_FILE_LOCAL

@@ -8,19 +8,25 @@
 #include <memory>
 
 #include "context/support/ContextChain.h"
+#include "data/flatten/ZBDataWriter.h"
 #include "data/support/DataServicesScope.h"
 #include "exec/code/VIDebugHooks.h"
 #include "exec/code/VIRunSteps.h"
 #include "exec/dataspace/DataSpace.h"
+#include "exec/sched/ExecProbeSupport.h"
+#include "exec/sched/ExecQueue.h"
 #include "exec/support/DataSpaceTestSupport.h"
 #include "linker/vihooks/VITestSet.h"
 #include "manager/app/ZBCodeABI.h"
+#include "manager/memory/OutputBuf.h"
+#include "manager/numeric/ByteOrder.h"
 #include "server/panel/PanelHooks.h"
 #include "server/remote/frontpanel/FPDebugOps.h"
 #include "server/remote/frontpanel/FPDebugRequests.h"
 #include "server/remote/frontpanel/FPLoopbackSupport.h"
 #include "server/remote/frontpanel/FPTestVI.h"
 #include "server/remote/messages/RTBuildHooks.h"
+#include "support/HookSlotsRestored.h"
 #include "support/VITestSupport.h"
 #include "typedesc/builtin/TDTable.h"
 #include "typedesc/support/EngineTDServices.h"
@@ -61,6 +67,16 @@ protected:
         FPPFrame frame;
         Step(m_client, [&](FPPClient& c) {
             if (FPPFrame const* f = c.AwaitOp(op, kFPWaitMs))
+                frame = *f;
+        });
+        return frame;
+    }
+    // The first frame of the op-code after sequence number after.
+    FPPFrame AwaitAfter(uint32_t op, uint32_t after) {
+        FPPFrame frame;
+        Step(m_client, [&](FPPClient& c) {
+            if (FPPFrame const* f = c.Await(
+                    [&](FPPFrame const& g) { return g.OpCode() == op && g.SeqNo() > after; }, kFPWaitMs))
                 frame = *f;
         });
         return frame;
@@ -290,6 +306,193 @@ TEST_F(FPDebugOpsTest, SingleSteppingReleaseNeedsItsWholeRecordAndAQueue) {
     EXPECT_EQ(cut.Error(), 1);
     EXPECT_EQ(whole.OpCode(), 103u);
     EXPECT_EQ(whole.Error(), 42);
+}
+
+// The full debugging state: the short state's 296 bytes, the node flag
+// table with its count, then the elements waiting on the data space (for a
+// VI with flags 0xC0) with their count, three words each.
+TEST_F(FPDebugOpsTest, FullDebugStateCarriesTheNodeFlagsAndTheWaitingElements) {
+    ASSERT_EQ(m_conn->AddVIRef(kRef, nullptr, 0), mgNoErr);
+    DSHeader* const h = m_t.ds->Header();
+    uint32_t table[2] = {0x11, 0x22};
+    h->tableA = table;
+    h->tableACount = 2;
+    ExecQ* queue = nullptr;
+    ASSERT_EQ(NewExecQ(&queue, 1), mgNoErr);
+    QElement waiting{};
+    waiting.ds = h;
+    waiting.index = 1;
+    execq::Append(queue->level[0], &waiting);
+    execq::AddCount(queue, 1);
+    ExecQ* const savedQueue = h->waitQueue;
+    h->waitQueue = queue;
+    uint32_t const flags = m_t.vi->GetVIFlags();
+    struct Row {
+        uint32_t viFlags;
+        uint32_t op;
+        wire::Bytes after;  // the bytes from offset 296 on
+    } const rows[] = {
+        {0, 85, Words({0, 0})},
+        {0, 84, Words({2, 0x11, 0x22, 0})},
+        {0x40, 84, Words({2, 0x11, 0x22, 1, 1, 0, 0})},
+    };
+    uint32_t last = 0;
+    for (Row const& row : rows) {
+        SCOPED_TRACE(row.op);
+        m_t.vi->SetVIFlags(row.viFlags);
+        FPMsgInfo msg;
+        m_conn->InitMsgInfo(&msg, row.op, 0, kRef);
+        m_conn->SendPacket(&msg, 0);
+        FPPFrame const f = AwaitAfter(row.op, last);
+        last = f.SeqNo();
+        EXPECT_EQ(f.Error(), 0);
+        ASSERT_EQ(f.tail.size(), 296 + row.after.size());
+        EXPECT_EQ(wire::Bytes(f.tail.begin() + 296, f.tail.end()), row.after);
+        EXPECT_EQ(wire::Reader(f.tail).U32(), row.viFlags);
+    }
+    m_t.vi->SetVIFlags(flags);
+    h->waitQueue = savedQueue;
+    DisposeExecQ(queue);
+    h->tableA = nullptr;
+    h->tableACount = 0;
+}
+
+// The clone notice carries the VI's identity flattened big-endian in the
+// debugging clients' version; a reference without a live VI answers 1.
+TEST_F(FPDebugOpsTest, CloneNoticeCarriesTheFlattenedIdentity) {
+    HandleOutputBuf buffer(4096);
+    {
+        ZBDataWriter writer(&buffer, 0x08208002, 0, kBigEndianizer);
+        ASSERT_EQ(m_t.vi->Identity().Flatten(&writer, nullptr), mgNoErr);
+    }
+    DSHandle const expected = buffer.GetHandle(false);
+    ASSERT_NE(expected, nullptr);
+    auto const* const bytes = reinterpret_cast<uint8_t const*>(*expected);
+    FPMsgInfo msg;
+    m_conn->InitMsgInfo(&msg, 88, 0, kRef);
+    m_conn->SendPacket(&msg, 0);
+    FPPFrame const f = Await(88);
+    EXPECT_EQ(f.Error(), 0);
+    EXPECT_GT(f.tail.size(), 0u);
+    EXPECT_EQ(f.tail, wire::Bytes(bytes, bytes + buffer.GetBytesWritten()));
+    FPMsgInfo gone;
+    m_conn->InitMsgInfo(&gone, 88, 0, kRef + 1);
+    m_conn->SendPacket(&gone, 0);
+    FPPFrame const g = AwaitAfter(88, f.SeqNo());
+    EXPECT_EQ(g.Error(), 1);
+    EXPECT_TRUE(g.tail.empty());
+}
+
+// A library cookie the connection does not hold answers 1 with no record.
+TEST_F(FPDebugOpsTest, LibraryRecordOfAnUnknownCookieAnswers1) {
+    FPMsgInfo msg;
+    m_conn->InitMsgInfo(&msg, 89, 0, 0x77);
+    m_conn->SendPacket(&msg, 0);
+    FPPFrame const f = Await(89);
+    EXPECT_EQ(f.ViRef(), 0x77u);
+    EXPECT_EQ(f.Error(), 1);
+    EXPECT_TRUE(f.tail.empty());
+}
+
+// Bit 0 of the after-probes request enables the VI's after-probe copies,
+// whose result is the answer, and clear disables them; a gone VI answers 1.
+TEST_F(FPDebugOpsTest, AfterProbesStateFollowsBitZeroOfTheRequest) {
+    HookSlotsRestored const hooks;
+    static int s_enabled = 0;
+    s_enabled = 0;
+    gExecProbeHooks.enableAfterProbes.store([](VirtualInstrument*) -> MgErr {
+        ++s_enabled;
+        return 2;
+    });
+    struct Row {
+        uint32_t viRef;
+        uint32_t state;
+        int32_t result;
+        int enabled;
+    } const rows[] = {
+        {kRef, 1, 2, 1},
+        {kRef, 0x10, 0, 1},
+        {kRef + 1, 1, 1, 1},
+    };
+    // Disabling checks the data space's tag.
+    DSHeader* const h = m_t.ds->Header();
+    uint32_t const verifier = h->verifier;
+    h->verifier = kDataSpaceTag;
+    uint32_t seq = 60;
+    for (Row const& row : rows) {
+        FPPacketHeader request = Request(78, ++seq, 0);
+        request.w[kFPWordViRef] = row.viRef;
+        request.w[kFPWordArg0] = row.state;
+        ASSERT_TRUE(FPPDebugRequest(m_conn, request, nullptr, 0));
+        FPPFrame f;
+        Step(m_client, [&](FPPClient& c) {
+            if (FPPFrame const* g = c.AwaitRefSeq(seq, kFPWaitMs))
+                f = *g;
+        });
+        EXPECT_EQ(f.OpCode(), 106u);
+        EXPECT_EQ(f.ViRef(), row.viRef);
+        EXPECT_EQ(f.Error(), row.result) << row.state;
+        EXPECT_EQ(s_enabled, row.enabled);
+    }
+    h->verifier = verifier;
+}
+
+// The caller for a step out: the element of the caller that holds the VI,
+// its call site's node in P1 and the client's reference of the caller VI
+// in P3; a VI nobody calls, or one gone, answers both 0.
+TEST_F(FPDebugOpsTest, CallerForStepOutNamesTheCallersReferenceAndNode) {
+    constexpr VIReference_t kCallerRef = kRef + 0x10;
+    // Of no context: the context's first VI stays the one debugged.
+    FPTestVI caller;
+    caller.Make("\x09" "caller.vi", nullptr);
+    ASSERT_FALSE(HasFatalFailure());
+    static VirtualInstrument* s_caller = nullptr;
+    s_caller = caller.vi.get();
+    GetPanelHooks().resolveVIRef.store([](VIReference_t ref) -> VirtualInstrument* {
+        return ref == kRef ? s_vi : ref == kCallerRef ? s_caller : nullptr;
+    });
+    ASSERT_EQ(m_conn->AddVIRef(kRef, nullptr, 0), mgNoErr);
+    ASSERT_EQ(m_conn->AddVIRef(kCallerRef, nullptr, 0), mgNoErr);
+    VICallSite site{};
+    site.node = 7;
+    QElement call{};
+    call.ds = caller.ds->Header();
+    call.callSite = &site;
+    DSHeader* const h = m_t.ds->Header();
+    struct Row {
+        uint32_t viRef;
+        QElement* owner;
+        int16_t callerType;
+        uint32_t node;
+        uint32_t callerRef;
+    } const rows[] = {
+        {kRef, &call, VirtualInstrument::kStandardVI, 7, kCallerRef},
+        {kRef, &call, VirtualInstrument::kPxCallerVI, 0, 0},
+        {kRef, nullptr, VirtualInstrument::kStandardVI, 0, 0},
+        {kRef, &h->topElement, VirtualInstrument::kStandardVI, 0, 0},
+        {kRef + 1, &call, VirtualInstrument::kStandardVI, 0, 0},
+    };
+    uint32_t seq = 80;
+    for (Row const& row : rows) {
+        h->viEntry.owner = row.owner;
+        caller.vi->SetVIType(row.callerType);
+        FPPacketHeader request = Request(94, ++seq, 0);
+        request.w[kFPWordViRef] = row.viRef;
+        ASSERT_TRUE(FPPDebugRequest(m_conn, request, nullptr, 0));
+        FPPFrame f;
+        Step(m_client, [&](FPPClient& c) {
+            if (FPPFrame const* g = c.AwaitRefSeq(seq, kFPWaitMs))
+                f = *g;
+        });
+        EXPECT_EQ(f.OpCode(), 115u);
+        EXPECT_EQ(f.ViRef(), row.viRef);
+        EXPECT_EQ(f.Arg(1), row.node);
+        EXPECT_EQ(f.Arg(3), row.callerRef);
+    }
+    h->viEntry.owner = nullptr;
+    caller.vi->SetVIType(VirtualInstrument::kStandardVI);
+    caller.Drop();
+    s_caller = nullptr;
 }
 
 }  // namespace ZB_FILE_LOCAL

@@ -18,6 +18,8 @@
 #include "server/remote/download/RTDownload.h"
 #include "server/remote/frontpanel/FPProtocolGlobals.h"
 #include "server/remote/frontpanel/FrontPanelServices.h"
+#include "server/vis/app/AppProperties.h"
+#include "server/vis/app/AppServerHooks.h"
 #include "support/HookSlotsRestored.h"
 #include "support/SavedTables.h"
 #include "support/VITestSupport.h"
@@ -195,6 +197,26 @@ TEST_F(FPProtocolInstallTest, DownloadedImageIsKeptAsACopyInTheGlobalsList) {
     keep(vi.get(), image, 0);  // nothing to keep
     keep(nullptr, image, 5);
     EXPECT_EQ(gFP.imageList->Remove(vi.get()), 0);
+}
+
+// Property 67 reads and stores gFP's server switch; any non-zero value is
+// stored as 1, and without the install step it is not supported.
+TEST_F(FPProtocolInstallTest, PropertySixtySevenIsTheServerSwitchOfTheGlobals) {
+    int32_t const was = gFP.serverEnabled;
+    uint8_t value = 1;
+    GetAppServerHooks().fpServerEnabled.store(nullptr);
+    GetAppServerHooks().fpSetServerEnabled.store(nullptr);
+    EXPECT_EQ(AppGetAttribute(nullptr, 67, &value, nullptr), mgNotSupported);
+    EXPECT_EQ(AppSetAttribute(nullptr, 67, &value, nullptr), mgNotSupported);
+    InstallFrontPanelServices();
+    for (uint8_t const set : {uint8_t{7}, uint8_t{0}, uint8_t{1}}) {
+        ASSERT_EQ(AppSetAttribute(nullptr, 67, const_cast<uint8_t*>(&set), nullptr), mgNoErr);
+        EXPECT_EQ(gFP.serverEnabled, set != 0 ? 1 : 0);
+        value = 0x55;
+        ASSERT_EQ(AppGetAttribute(nullptr, 67, &value, nullptr), mgNoErr);
+        EXPECT_EQ(value, set != 0 ? 1 : 0);
+    }
+    gFP.serverEnabled = was;
 }
 
 TEST_F(FPProtocolGlobalsTest, NoImageListBeforeInit) {
