@@ -220,8 +220,3 @@ MgErr ProxyApp::TypeCastZBTargetRef(ZBTargetRef*, TDR const*, TDR const*, int32_
                                     TypeCastAsyncRef**) {
     return NotCarried();
 }
-MgErr ProxyApp::CreateNewVIObj(VIReference_t*, ZBObjReference_t*, TDR const&, int32_t, ZbVariant*, Path_t**,
-                               CPStrList const&, int32_t, Point, ZBObjReference_t*, ZBRefRelOffset*, ZBBounds*,
-                               int32_t, uint32_t, ZBObjRef**, unsigned char*, CreateNewVIObjAsyncRef**) {
-    return NotCarried();
-}
