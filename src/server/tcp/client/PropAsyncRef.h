@@ -4,7 +4,11 @@
 
 #include "server/base/AsyncRef.h"
 
+#include <cstdint>
+
+class ClientConnection;
 class VirtualInstrument;
+struct ZBObjParamRec;
 
 class PropAsyncRef final : public PropAsyncRefBase {
 public:
@@ -19,5 +23,10 @@ public:
     void* GetOwnerVI() override { return m_ownerVI; }
 
 private:
+    // The references in the values read replaced by local ones; a failure
+    // is logged and ends the walk, the reply's result stands.
+    void ProxifyValues(ClientConnection* c);
+    uint64_t RecordFlags(ZBObjParamRec const& rec) const;
+
     VirtualInstrument* m_ownerVI;
 };

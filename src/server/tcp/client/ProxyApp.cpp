@@ -120,7 +120,9 @@ MgErr ProxyApp::ReleaseAppRef(ZBAppReference_t* app) {
     if (m_connInfo) {
         if (uint32_t const remote = m_connInfo->refPairs.apps.FindRemote(cookie, true)) {
             TSSendMessage(m_connInfo, kTSReleaseZBAppRef, remote, nullptr);
-            return gAppRefJar.DisposeCookie(cookie);
+            MgErr const err = gAppRefJar.DisposeCookie(cookie);
+            DieIfUnreferenced();
+            return err;
         }
     }
     MgErr const err = gAppRefJar.DisposeCookie(cookie);
@@ -133,8 +135,14 @@ MgErr ProxyApp::ReleaseAppRef(ZBAppReference_t* app) {
     return err;
 }
 
+bool ProxyApp::Referenced() {
+    // The local references made for the other engine's application
+    // references found in replies name this proxy too.
+    return OpenAppRefCount() > 0 || m_viroRefCount != 0 || (m_connInfo && m_connInfo->refPairs.apps.Count() > 0);
+}
+
 int32_t ProxyApp::DieIfUnreferenced() {
-    if (OpenAppRefCount() > 0 || m_viroRefCount != 0)
+    if (Referenced())
         return 1;
     if (m_finishing > 0) {
         m_dieWhenFinished = true;
@@ -145,7 +153,7 @@ int32_t ProxyApp::DieIfUnreferenced() {
     --m_finishing;
     m_dieWhenFinished = false;
     // A callback may have opened the application again.
-    if (OpenAppRefCount() > 0 || m_viroRefCount != 0)
+    if (Referenced())
         return 1;
     if (ClientConnection* const c = m_connInfo) {
         c->app = nullptr;

@@ -100,6 +100,9 @@ public:
 private:
     // Usable, the operation is not carried to the other engine here: 53.
     MgErr NotCarried();
+    // Open application references, VI references or paired application
+    // references still name the proxy.
+    bool Referenced();
 
     int32_t m_finishing = 0;
     bool m_dieWhenFinished = false;

@@ -5,6 +5,7 @@
 #include "context/app/AppRefCookies.h"
 #include "server/base/AsyncRef.h"
 
+class ClientConnection;
 class VirtualInstrument;
 
 class ProxyAppMethAsyncRef final : public MethAsyncRef {
@@ -19,4 +20,10 @@ public:
 
     VirtualInstrument* ownerVI = nullptr;
     VIReference_t targetVIRef = 0;
+
+private:
+    // The references in the outputs read replaced by local ones, for a
+    // method whose outputs may hold them; a failure is logged and ends the
+    // walk, the reply's result stands.
+    void ProxifyOutputs(ClientConnection* c);
 };

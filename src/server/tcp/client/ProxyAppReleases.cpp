@@ -77,7 +77,11 @@ MgErr ProxyApp::ReleaseObjRef(ZBObjRef* ref) {
 MgErr ProxyApp::DestroyObjRef(ZBObjRef* ref) {
     if (MgErr const err = IsProxyUsable(this))
         return err;
-    if (!(ref->GetObroFlags() & kImplicitObjRef))
+    // An implicit reference is not released on the other engine, but its
+    // pair goes with it: a later reply must not find the freed cookie.
+    if (ref->GetObroFlags() & kImplicitObjRef)
+        m_connInfo->refPairs.objs.FindRemote(ref->cookie, true);
+    else
         ReleaseRemoteObj(m_connInfo, ref->cookie);
     return ObroReleaseCore(ref);
 }
