@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <utility>
 
 #include "context/app/AppRefCore.h"
 #include "manager/report/DebugStream.h"
@@ -30,6 +31,12 @@ constexpr uint64_t kMayHoldRefs = 0x400;
 PropAsyncRef::PropAsyncRef(AppRefCore* owner_, uint32_t classId_, int32_t entryCount_, ZBObjParamRec* entries_,
                            VirtualInstrument* ownerVI)
     : PropAsyncRefBase(owner_, classId_, entryCount_, entries_), m_ownerVI(ownerVI) {}
+
+void PropAsyncRef::Own(std::vector<ZBObjParamRec> records) {
+    m_owned = std::move(records);
+    entries = m_owned.data();
+    entryCount = static_cast<int32_t>(m_owned.size());
+}
 
 void PropAsyncRef::Finish(int err, unsigned char* errText, void* conn) {
     if (!RecordResult(err, errText))

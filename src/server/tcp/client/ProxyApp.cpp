@@ -110,11 +110,6 @@ void FinishGreetingWaiters(AppRefCore* app) {
     proxy->FinishWaiters(mgNoErr, nullptr, [](AsyncRef* ref) { return dynamic_cast<GetAppAsyncRef*>(ref) != nullptr; });
 }
 
-MgErr ProxyApp::NotCarried() {
-    MgErr const err = IsProxyUsable(this);
-    return err != mgNoErr ? err : MgErr{mgNotSupported};
-}
-
 MgErr ProxyApp::ReleaseAppRef(ZBAppReference_t* app) {
     uint32_t const cookie = RefCookie(app);
     if (m_connInfo) {
@@ -189,42 +184,6 @@ void ProxyApp::DPrintfAppRef(char const* format, ...) {
         << " m_viroRefCount=" << m_viroRefCount << ";" << " m_connInfo=" << Hex(m_connInfo).c_str();
 }
 
-
 MgErr ProxyApp::CheckVIRefObj(VIRef*) {
     return mgNoErr;
-}
-
-// Carried by the requests built on this proxy elsewhere.
-MgErr ProxyApp::ReleaseProjRef(ProjRef*) {
-    return NotCarried();
-}
-MgErr ProxyApp::DestroyProjRef(ProjRef*) {
-    return NotCarried();
-}
-MgErr ProxyApp::ReleaseZBTargetRef(ZBTargetRef*) {
-    return NotCarried();
-}
-MgErr ProxyApp::DestroyZBTargetRef(ZBTargetRef*) {
-    return NotCarried();
-}
-MgErr ProxyApp::ProjAttrVector(ProjRef*, PropMethOptions const&, VIRefAttrPB*, unsigned char*, PropAsyncRefBase**) {
-    return NotCarried();
-}
-MgErr ProxyApp::ProjDoMethod(ProjRef*, PropMethOptions const&, VIRefMethPB*, unsigned char*, MethAsyncRef**) {
-    return NotCarried();
-}
-MgErr ProxyApp::TypeCastProjRef(ProjRef*, TDR const&, TDR const&, int32_t, unsigned char***, unsigned char*,
-                                TypeCastAsyncRef**) {
-    return NotCarried();
-}
-MgErr ProxyApp::ZBTargetAttrVector(ZBTargetRef*, PropMethOptions const&, VIRefAttrPB*, unsigned char*,
-                                   PropAsyncRefBase**) {
-    return NotCarried();
-}
-MgErr ProxyApp::ZBTargetDoMethod(ZBTargetRef*, PropMethOptions const&, VIRefMethPB*, unsigned char*, MethAsyncRef**) {
-    return NotCarried();
-}
-MgErr ProxyApp::TypeCastZBTargetRef(ZBTargetRef*, TDR const*, TDR const*, int32_t, unsigned char***, unsigned char*,
-                                    TypeCastAsyncRef**) {
-    return NotCarried();
 }

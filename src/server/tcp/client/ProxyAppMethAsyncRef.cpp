@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <utility>
 
 #include "context/app/AppRefCore.h"
 #include "context/app/TargetRefRequests.h"
@@ -24,6 +25,12 @@ constexpr int32_t kRunDisposesParam = 2;
 constexpr uint32_t kMayHoldRefs = 0x400;
 
 }  // namespace
+
+void ProxyAppMethAsyncRef::Own(std::vector<ZBObjParamRec> records) {
+    m_owned = std::move(records);
+    params = m_owned.data();
+    paramCount = static_cast<int32_t>(m_owned.size());
+}
 
 void ProxyAppMethAsyncRef::Finish(int err, unsigned char* errText, void* conn) {
     if (selector == kRunMethod && err == 0 && paramCount > kRunDisposesParam && params &&

@@ -1,6 +1,7 @@
-// The releases of VI and object references the proxy holds on the other
+// The releases of VI, object and target references the proxy holds on the other
 // engine: the pair goes and the other engine is told, without waiting for
 // an answer; the last reference of a proxy callee purges it.
+#include "context/app/ZBTargetRef.h"
 #include "exec/dataspace/DataSpace.h"
 #include "manager/report/DebugStream.h"
 #include "server/tcp/client/ClientConnection.h"
@@ -84,4 +85,27 @@ MgErr ProxyApp::DestroyObjRef(ZBObjRef* ref) {
     else
         ReleaseRemoteObj(m_connInfo, ref->cookie);
     return ObroReleaseCore(ref);
+}
+
+MgErr ProxyApp::DestroyZBTargetRef(ZBTargetRef* ref) {
+    MgErr const status = IsProxyUsable(this);
+    if (status == mgNoErr && !(ref->GetObroFlags() & kImplicitObjRef))
+        if (uint32_t const remote = m_connInfo->refPairs.targets.FindRemote(ref->Cookie(), true))
+            TSSendMessage(m_connInfo, kTSReleaseZBTargetRef, remote, nullptr);
+    ObroReleaseCore(ref);
+    return status;
+}
+
+MgErr ProxyApp::ReleaseZBTargetRef(ZBTargetRef* ref) {
+    return DestroyZBTargetRef(ref);
+}
+
+// A project reference here names no cookie (this target has no project
+// side): it has no pair to remove, and its holder releases it.
+MgErr ProxyApp::DestroyProjRef(ProjRef*) {
+    return IsProxyUsable(this);
+}
+
+MgErr ProxyApp::ReleaseProjRef(ProjRef* ref) {
+    return DestroyProjRef(ref);
 }
