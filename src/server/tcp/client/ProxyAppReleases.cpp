@@ -29,9 +29,11 @@ bool CallRunsIn(DataSpace* ds) {
     return call && call->state == kCallRunning;
 }
 
-// The pair of the local object reference removed and the other engine told.
-void ReleaseRemoteObj(ClientConnection* conn, ZBObjReference_t local) {
-    if (uint32_t const remote = conn->refPairs.objs.FindRemote(local, true))
+// The pair of the local object reference removed and, with tell, the other
+// engine told.
+void DropObjPair(ClientConnection* conn, ZBObjReference_t local, bool tell) {
+    uint32_t const remote = conn ? conn->refPairs.objs.FindRemote(local, true) : 0;
+    if (remote && tell)
         TSSendMessage(conn, kTSReleaseObjRef, remote, nullptr);
 }
 
@@ -66,25 +68,27 @@ MgErr ProxyApp::Release(VIRef* ref) {
     return mgNoErr;
 }
 
+// Once the connection is unusable the other engine is told nothing, but the
+// local reference still goes: kept, it would name a proxy that dies and a
+// VI that is purged.
 MgErr ProxyApp::ReleaseObjRef(ZBObjRef* ref) {
-    if (MgErr const err = IsProxyUsable(this))
-        return err;
+    MgErr const status = IsProxyUsable(this);
+    // An implicit reference stays: its VI's release of its references
+    // destroys it.
     if (ref->GetObroFlags() & kImplicitObjRef)
-        return mgNoErr;
-    ReleaseRemoteObj(m_connInfo, ref->cookie);
-    return ObroReleaseCore(ref);
+        return status;
+    DropObjPair(m_connInfo, ref->cookie, status == mgNoErr);
+    MgErr const err = ObroReleaseCore(ref);
+    return status != mgNoErr ? status : err;
 }
 
 MgErr ProxyApp::DestroyObjRef(ZBObjRef* ref) {
-    if (MgErr const err = IsProxyUsable(this))
-        return err;
+    MgErr const status = IsProxyUsable(this);
     // An implicit reference is not released on the other engine, but its
     // pair goes with it: a later reply must not find the freed cookie.
-    if (ref->GetObroFlags() & kImplicitObjRef)
-        m_connInfo->refPairs.objs.FindRemote(ref->cookie, true);
-    else
-        ReleaseRemoteObj(m_connInfo, ref->cookie);
-    return ObroReleaseCore(ref);
+    DropObjPair(m_connInfo, ref->cookie, status == mgNoErr && !(ref->GetObroFlags() & kImplicitObjRef));
+    MgErr const err = ObroReleaseCore(ref);
+    return status != mgNoErr ? status : err;
 }
 
 MgErr ProxyApp::DestroyZBTargetRef(ZBTargetRef* ref) {

@@ -14,6 +14,7 @@
 #include "server/tcp/RemoteAppTestSupport.h"
 #include "server/tcp/RemoteCallTestSupport.h"
 #include "server/tcp/client/PropAsyncRef.h"
+#include "server/tcp/client/ProxyZBObjRef.h"
 #include "server/tcp/message/TSMessage.h"
 #include "server/vis/ProxyCallTestSupport.h"
 #include "server/vis/dispatch/ZBObjRef.h"
@@ -47,14 +48,16 @@ protected:
         ProxyCallTestOn::TearDown();
     }
     // A greeted proxy of a server that sends the chunks once Go() is called.
-    ProxyApp* Connect() {
-        m_server = std::make_unique<ScriptedServer>([this](int fd) {
+    // closeAfter: the server closes once the chunks are sent.
+    ProxyApp* Connect(bool closeAfter = false) {
+        m_server = std::make_unique<ScriptedServer>([this, closeAfter](int fd) {
             Greet(fd);
             for (int i = 0; i < kClientWaitMs / 10 && !m_go; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             for (Bytes const& chunk : m_chunks)
                 send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL);
-            HoldUntil(m_release);
+            if (!closeAfter)
+                HoldUntil(m_release);
         });
         return OpenGreeted(m_server->Port(), &m_app);
     }
@@ -183,6 +186,39 @@ TEST_F(ProxifiedRefsTest, ObjectsAndVIsOfARemoteVIBecomeLocalReferencesOnItsProx
         EXPECT_EQ(proxy->m_viroRefCount, counted);
     }
     Close();
+}
+
+// The connection ends: the stand-ins of the other engine's objects go with
+// it, an ordinary one at once, an implicit one with its VI; none is left
+// naming the proxy or the purged VI.
+TEST_F(ProxifiedRefsTest, TheStandInsOfRemoteObjectsGoWhenTheConnectionEnds) {
+    constexpr uint32_t kRemoteObj = 0x83;
+    ProxyApp* const proxy = Connect(true);
+    ASSERT_NE(proxy, nullptr);
+    ZBObjReference_t implicit = 0, plain = 0;
+    {
+        RemoteCallHarness harness(m_chain->context, m_app, proxy, Int32Pane(1), 0x55, {true});
+        ASSERT_TRUE(harness.Ready());
+        ZBObjRef* opened = nullptr;
+        ASSERT_EQ(NewProxyZBObjRef(proxy, harness.callee, 22, &opened, 0), mgNoErr);
+        plain = opened->cookie;
+        ASSERT_EQ(proxy->m_connInfo->refPairs.objs.AddPair(plain, 0x84), mgNoErr);
+        TDR const objType = TDRZBObjRefnum(22);
+        uint32_t value = 0;
+        Done done;
+        uint32_t const uid = Waiting(proxy, 2, &objType, &value, &done, harness.callee)->requestId;
+        Go({Reply(kTSVIAttrVectorReturn, uid, objType, kRemoteObj)});
+        ASSERT_TRUE(Pump([&] { return done.calls != 0; }));
+        EXPECT_EQ(done.err, mgNoErr);
+        implicit = value;
+        EXPECT_TRUE(IsLiveZBObjRef(implicit));
+        ASSERT_TRUE(Pump([&] { return IsProxyUsable(proxy) == 66 && TSRegistryCount() == 0; }));
+        EXPECT_FALSE(IsLiveZBObjRef(plain)) << "released with the connection's pairs";
+        EXPECT_TRUE(IsLiveZBObjRef(implicit)) << "kept by its VI";
+    }
+    EXPECT_FALSE(IsLiveZBObjRef(implicit)) << "released with its VI";
+    EXPECT_EQ(Release(m_app), mgNoErr);
+    EXPECT_FALSE(IsLiveAppRef(m_app));
 }
 
 struct Refused {
