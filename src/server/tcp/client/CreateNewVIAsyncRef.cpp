@@ -6,6 +6,7 @@
 
 #include "manager/report/DebugStream.h"
 #include "server/tcp/client/ClientConnection.h"
+#include "server/tcp/client/GetVIRefRequest.h"
 #include "server/tcp/client/ProxyCalleeVIRef.h"
 #include "server/tcp/message/TSBodyFields.h"
 #include "server/tcp/message/TSMessage.h"
@@ -99,13 +100,7 @@ void CreateNewVIAsyncRef::Finish(int err, unsigned char* errText, void* conn) {
 
 void CreateNewVIAsyncRef::DBPrint(char const* prefix) {
     AsyncRef::DBPrint(prefix);
-    std::string joined;
-    for (int32_t i = 0; i < name.Count(); ++i) {
-        if (i)
-            joined += ':';
-        if (ConstPStr const part = name.Get(i))
-            joined.append(reinterpret_cast<char const*>(part + 1), part[0]);
-    }
+    std::string const joined = JoinedName(name);
     char line[160];
     std::snprintf(line, sizeof line, "... (CreateNewVIAsyncRef continued)\n\t\tcbak=0x%0*" PRIxPTR
                   "; aRef=0x%08lx; vRef=0x%08lx; name=",

@@ -14,8 +14,9 @@ namespace {
 
 constexpr int32_t kLongNamesFrom = 8;
 
-// The name's parts joined with ':'.
-std::string Joined(CPStrList const& name) {
+}  // namespace
+
+std::string JoinedName(CPStrList const& name) {
     std::string out;
     for (int32_t i = 0; i < name.Count(); ++i) {
         if (i)
@@ -26,7 +27,14 @@ std::string Joined(CPStrList const& name) {
     return out;
 }
 
-}  // namespace
+int32_t PutLongText(TCPServerPacket& packet, std::string const& text) {
+    std::vector<unsigned char> block(sizeof(int32_t) + text.size());
+    auto* const lstr = reinterpret_cast<LStr*>(block.data());
+    int32_t const length = static_cast<int32_t>(text.size());
+    std::memcpy(&lstr->cnt, &length, sizeof length);
+    std::memcpy(block.data() + sizeof(int32_t), text.data(), text.size());
+    return packet.PutLStrPtr(lstr);
+}
 
 MgErr SendGetVIRefRequest(ClientConnection* c, CPStrList const& name, Path_t** path, TDR const* type,
                           uint32_t options, LStr** password, uint32_t uniqueId) {
@@ -37,13 +45,7 @@ MgErr SendGetVIRefRequest(ClientConnection* c, CPStrList const& name, Path_t** p
         TCPServerPacket counter;
         pathSize = counter.PutPath(path);
     }
-    std::string const joined = path ? std::string() : Joined(name);
-    // A long string of the joined name, for newer peers.
-    std::vector<unsigned char> longName(sizeof(int32_t) + joined.size());
-    auto* const lstr = reinterpret_cast<LStr*>(longName.data());
-    int32_t const length = static_cast<int32_t>(joined.size());
-    std::memcpy(&lstr->cnt, &length, sizeof length);
-    std::memcpy(longName.data() + sizeof(int32_t), joined.data(), joined.size());
+    std::string const joined = path ? std::string() : JoinedName(name);
     unsigned char shortName[256] = {};
     shortName[0] = static_cast<unsigned char>(joined.size() < 255 ? joined.size() : 255);
     std::memcpy(shortName + 1, joined.data(), shortName[0]);
@@ -54,7 +56,7 @@ MgErr SendGetVIRefRequest(ClientConnection* c, CPStrList const& name, Path_t** p
         if (path)
             packet.PutPath(path);
         else if (version >= kLongNamesFrom)
-            packet.PutLStrPtr(lstr);
+            PutLongText(packet, joined);
         else
             packet.PutPStr(shortName);
         packet.Align2();

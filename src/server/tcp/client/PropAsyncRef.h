@@ -2,8 +2,13 @@
 // the reply's values back into the caller's entries.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
+#include "context/app/TargetRefRequests.h"
 #include "server/base/AsyncRef.h"
 
+class ClientConnection;
 class VirtualInstrument;
 
 class PropAsyncRef final : public PropAsyncRefBase {
@@ -17,7 +22,16 @@ public:
     char const* GetClassString() const override { return "PropAsyncRef"; }
     void DBPrint(char const* prefix) override;
     void* GetOwnerVI() override { return m_ownerVI; }
+    // The request's entries become records the reference keeps until it
+    // goes (made for a caller whose entries are no parameter records).
+    void Own(std::vector<ZBObjParamRec> records);
 
 private:
+    // The references in the values read replaced by local ones; a failure
+    // is logged and ends the walk, the reply's result stands.
+    void ProxifyValues(ClientConnection* c);
+    uint64_t RecordFlags(ZBObjParamRec const& rec) const;
+
     VirtualInstrument* m_ownerVI;
+    std::vector<ZBObjParamRec> m_owned;
 };

@@ -110,17 +110,14 @@ void FinishGreetingWaiters(AppRefCore* app) {
     proxy->FinishWaiters(mgNoErr, nullptr, [](AsyncRef* ref) { return dynamic_cast<GetAppAsyncRef*>(ref) != nullptr; });
 }
 
-MgErr ProxyApp::NotCarried() {
-    MgErr const err = IsProxyUsable(this);
-    return err != mgNoErr ? err : MgErr{mgNotSupported};
-}
-
 MgErr ProxyApp::ReleaseAppRef(ZBAppReference_t* app) {
     uint32_t const cookie = RefCookie(app);
     if (m_connInfo) {
         if (uint32_t const remote = m_connInfo->refPairs.apps.FindRemote(cookie, true)) {
             TSSendMessage(m_connInfo, kTSReleaseZBAppRef, remote, nullptr);
-            return gAppRefJar.DisposeCookie(cookie);
+            MgErr const err = gAppRefJar.DisposeCookie(cookie);
+            DieIfUnreferenced();
+            return err;
         }
     }
     MgErr const err = gAppRefJar.DisposeCookie(cookie);
@@ -133,8 +130,14 @@ MgErr ProxyApp::ReleaseAppRef(ZBAppReference_t* app) {
     return err;
 }
 
+bool ProxyApp::Referenced() {
+    // The local references made for the other engine's application
+    // references found in replies name this proxy too.
+    return OpenAppRefCount() > 0 || m_viroRefCount != 0 || (m_connInfo && m_connInfo->refPairs.apps.Count() > 0);
+}
+
 int32_t ProxyApp::DieIfUnreferenced() {
-    if (OpenAppRefCount() > 0 || m_viroRefCount != 0)
+    if (Referenced())
         return 1;
     if (m_finishing > 0) {
         m_dieWhenFinished = true;
@@ -145,7 +148,7 @@ int32_t ProxyApp::DieIfUnreferenced() {
     --m_finishing;
     m_dieWhenFinished = false;
     // A callback may have opened the application again.
-    if (OpenAppRefCount() > 0 || m_viroRefCount != 0)
+    if (Referenced())
         return 1;
     if (ClientConnection* const c = m_connInfo) {
         c->app = nullptr;
@@ -181,47 +184,6 @@ void ProxyApp::DPrintfAppRef(char const* format, ...) {
         << " m_viroRefCount=" << m_viroRefCount << ";" << " m_connInfo=" << Hex(m_connInfo).c_str();
 }
 
-
 MgErr ProxyApp::CheckVIRefObj(VIRef*) {
     return mgNoErr;
-}
-
-// Carried by the requests built on this proxy elsewhere.
-MgErr ProxyApp::ReleaseProjRef(ProjRef*) {
-    return NotCarried();
-}
-MgErr ProxyApp::DestroyProjRef(ProjRef*) {
-    return NotCarried();
-}
-MgErr ProxyApp::ReleaseZBTargetRef(ZBTargetRef*) {
-    return NotCarried();
-}
-MgErr ProxyApp::DestroyZBTargetRef(ZBTargetRef*) {
-    return NotCarried();
-}
-MgErr ProxyApp::ProjAttrVector(ProjRef*, PropMethOptions const&, VIRefAttrPB*, unsigned char*, PropAsyncRefBase**) {
-    return NotCarried();
-}
-MgErr ProxyApp::ProjDoMethod(ProjRef*, PropMethOptions const&, VIRefMethPB*, unsigned char*, MethAsyncRef**) {
-    return NotCarried();
-}
-MgErr ProxyApp::TypeCastProjRef(ProjRef*, TDR const&, TDR const&, int32_t, unsigned char***, unsigned char*,
-                                TypeCastAsyncRef**) {
-    return NotCarried();
-}
-MgErr ProxyApp::ZBTargetAttrVector(ZBTargetRef*, PropMethOptions const&, VIRefAttrPB*, unsigned char*,
-                                   PropAsyncRefBase**) {
-    return NotCarried();
-}
-MgErr ProxyApp::ZBTargetDoMethod(ZBTargetRef*, PropMethOptions const&, VIRefMethPB*, unsigned char*, MethAsyncRef**) {
-    return NotCarried();
-}
-MgErr ProxyApp::TypeCastZBTargetRef(ZBTargetRef*, TDR const*, TDR const*, int32_t, unsigned char***, unsigned char*,
-                                    TypeCastAsyncRef**) {
-    return NotCarried();
-}
-MgErr ProxyApp::CreateNewVIObj(VIReference_t*, ZBObjReference_t*, TDR const&, int32_t, ZbVariant*, Path_t**,
-                               CPStrList const&, int32_t, Point, ZBObjReference_t*, ZBRefRelOffset*, ZBBounds*,
-                               int32_t, uint32_t, ZBObjRef**, unsigned char*, CreateNewVIObjAsyncRef**) {
-    return NotCarried();
 }

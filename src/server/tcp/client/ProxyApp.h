@@ -98,8 +98,9 @@ public:
     unsigned char m_machineName[256] = {};
 
 private:
-    // Usable, the operation is not carried to the other engine here: 53.
-    MgErr NotCarried();
+    // Open application references, VI references or paired application
+    // references still name the proxy.
+    bool Referenced();
 
     int32_t m_finishing = 0;
     bool m_dieWhenFinished = false;

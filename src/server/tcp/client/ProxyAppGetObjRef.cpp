@@ -7,11 +7,11 @@
 #include "server/tcp/client/ClientConnection.h"
 #include "server/tcp/client/ProxyApp.h"
 #include "server/tcp/client/ProxyZBObjRef.h"
+#include "server/tcp/client/RemoteObjOwner.h"
 #include "server/tcp/client/RemoteRefAsyncRefs.h"
 #include "server/tcp/message/TCPServerPacket.h"
 #include "server/tcp/message/TSBodyFields.h"
 #include "server/tcp/connection/TSWritePump.h"
-#include "server/vis/refs/VIRef.h"
 #include "typedesc/refnum/TDZBObjRefnum.h"
 
 namespace {
@@ -35,21 +35,12 @@ MgErr ProxyApp::GetObjRef(VIReference_t* vi, ZBObjReference_t* obj, TDR const& t
     if (MgErr const err = IsProxyUsable(this))
         return err;
     ClientConnection* const c = m_connInfo;
-    VirtualInstrument* ownerVI = nullptr;
-    uint32_t remoteVI = 0, remoteOwner = 0;
-    ZBObjRef* owner = nullptr;
-    if (VIRef const* const ref = vi && *vi ? ResolveVIRef(*vi) : nullptr) {
-        ownerVI = ref->vi;
-        remoteVI = c->refPairs.vis.FindRemote(*vi, false);
-    } else if (obj && *obj && ZBObjRefResolve(*obj, &owner) == mgNoErr) {
-        ownerVI = owner->GetOwnerVI();
-        remoteOwner = c->refPairs.objs.FindRemote(*obj, false);
-    }
-    if (!ownerVI || (!remoteVI && !remoteOwner))
-        return mgArgErr;
+    RemoteObjOwner owner;
+    if (MgErr const err = FindRemoteObjOwner(this, vi, obj, &owner))
+        return err;
     TDRZBObjRefnum const refnum(type.GetTDImpPtr(), 1);
     ZBObjRef* local = nullptr;
-    if (MgErr const err = NewProxyZBObjRef(this, ownerVI, refnum.IsEmpty() ? 0 : refnum.GetClassId(), &local, 0))
+    if (MgErr const err = NewProxyZBObjRef(this, owner.vi, refnum.IsEmpty() ? 0 : refnum.GetClassId(), &local, 0))
         return err;
     auto* const waiting = new (std::nothrow) GetObjAsyncRef(this, local->cookie);
     if (!waiting) {
@@ -59,8 +50,8 @@ MgErr ProxyApp::GetObjRef(VIReference_t* vi, ZBObjReference_t* obj, TDR const& t
     int32_t const oldForm = TSPeerOldForm(c->peerVersion);
     TCPServerPacket packet;
     MgErr const sent = TSSendReply(c, packet, kTSGetObjRefSend, waiting->requestId, [&](bool) {
-        packet.PutLong(remoteVI);
-        packet.PutLong(remoteOwner);
+        packet.PutLong(owner.remoteVI);
+        packet.PutLong(owner.remoteOwner);
         packet.PutTypeOrNone(type, oldForm);
         packet.PutLong(static_cast<uint32_t>(fourth));
         packet.PutLong(static_cast<uint32_t>(seventh));

@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <utility>
 
 #include "context/app/AppRefCore.h"
 #include "context/app/TargetRefRequests.h"
@@ -9,6 +10,9 @@
 #include "manager/threads/ThreadManager.h"
 #include "server/tcp/client/CliReplyReaders.h"
 #include "server/tcp/client/ClientConnection.h"
+#include "server/tcp/client/ProxifyObjRef.h"
+#include "server/tcp/client/ProxyApp.h"
+#include "server/base/ZBObjLookups.h"
 #include "server/vis/refs/VIRef.h"
 
 static const char _rcsid_[] = "";
@@ -17,8 +21,16 @@ namespace {
 
 constexpr int32_t kRunMethod = 1003;
 constexpr int32_t kRunDisposesParam = 2;
+// The method's outputs may hold object references.
+constexpr uint32_t kMayHoldRefs = 0x400;
 
 }  // namespace
+
+void ProxyAppMethAsyncRef::Own(std::vector<ZBObjParamRec> records) {
+    m_owned = std::move(records);
+    params = m_owned.data();
+    paramCount = static_cast<int32_t>(m_owned.size());
+}
 
 void ProxyAppMethAsyncRef::Finish(int err, unsigned char* errText, void* conn) {
     if (selector == kRunMethod && err == 0 && paramCount > kRunDisposesParam && params &&
@@ -36,9 +48,24 @@ void ProxyAppMethAsyncRef::Finish(int err, unsigned char* errText, void* conn) {
                                  paramCount, params, selector, text, c);
         if (text[0])
             errorText = text;
+        if (error == mgNoErr)
+            ProxifyOutputs(c);
     }
     Notify();
     errorText = nullptr;
+}
+
+void ProxyAppMethAsyncRef::ProxifyOutputs(ClientConnection* c) {
+    if (!params || !MethTestFlags(static_cast<int32_t>(classId), selector, 0, kMayHoldRefs))
+        return;
+    ProxifyContext const context{dynamic_cast<ProxyApp*>(owner), ownerVI};
+    for (int32_t i = 0; i < paramCount; ++i) {
+        if (MgErr const err = ProxifyRecord(params[i], context, c)) {
+            DebugStream("server/tcpserver", __LINE__, _rcsid_, kDPrintf)
+                << "ProxifyMethodOutputs:VisitAllObjRefs returned err " << err;
+            return;
+        }
+    }
 }
 
 void ProxyAppMethAsyncRef::DBPrint(char const* prefix) {

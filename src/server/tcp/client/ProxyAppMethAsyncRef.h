@@ -2,9 +2,13 @@
 // returned parameters back into the caller's records.
 #pragma once
 
+#include <vector>
+
 #include "context/app/AppRefCookies.h"
+#include "context/app/TargetRefRequests.h"
 #include "server/base/AsyncRef.h"
 
+class ClientConnection;
 class VirtualInstrument;
 
 class ProxyAppMethAsyncRef final : public MethAsyncRef {
@@ -17,6 +21,18 @@ public:
     char const* GetClassString() const override { return "ProxyAppMethAsyncRef"; }
     void DBPrint(char const* prefix) override;
 
+    // The call's parameters become records the reference keeps until it
+    // goes (made for a caller whose parameters are no parameter records).
+    void Own(std::vector<ZBObjParamRec> records);
+
     VirtualInstrument* ownerVI = nullptr;
     VIReference_t targetVIRef = 0;
+
+private:
+    // The references in the outputs read replaced by local ones, for a
+    // method whose outputs may hold them; a failure is logged and ends the
+    // walk, the reply's result stands.
+    void ProxifyOutputs(ClientConnection* c);
+
+    std::vector<ZBObjParamRec> m_owned;
 };

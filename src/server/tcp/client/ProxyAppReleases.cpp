@@ -1,6 +1,7 @@
-// The releases of VI and object references the proxy holds on the other
+// The releases of VI, object and target references the proxy holds on the other
 // engine: the pair goes and the other engine is told, without waiting for
 // an answer; the last reference of a proxy callee purges it.
+#include "context/app/ZBTargetRef.h"
 #include "exec/dataspace/DataSpace.h"
 #include "manager/report/DebugStream.h"
 #include "server/tcp/client/ClientConnection.h"
@@ -28,9 +29,11 @@ bool CallRunsIn(DataSpace* ds) {
     return call && call->state == kCallRunning;
 }
 
-// The pair of the local object reference removed and the other engine told.
-void ReleaseRemoteObj(ClientConnection* conn, ZBObjReference_t local) {
-    if (uint32_t const remote = conn->refPairs.objs.FindRemote(local, true))
+// The pair of the local object reference removed and, with tell, the other
+// engine told.
+void DropObjPair(ClientConnection* conn, ZBObjReference_t local, bool tell) {
+    uint32_t const remote = conn ? conn->refPairs.objs.FindRemote(local, true) : 0;
+    if (remote && tell)
         TSSendMessage(conn, kTSReleaseObjRef, remote, nullptr);
 }
 
@@ -65,19 +68,48 @@ MgErr ProxyApp::Release(VIRef* ref) {
     return mgNoErr;
 }
 
+// Once the connection is unusable the other engine is told nothing, but the
+// local reference still goes: kept, it would name a proxy that dies and a
+// VI that is purged.
 MgErr ProxyApp::ReleaseObjRef(ZBObjRef* ref) {
-    if (MgErr const err = IsProxyUsable(this))
-        return err;
+    MgErr const status = IsProxyUsable(this);
+    // An implicit reference stays: its VI's release of its references
+    // destroys it.
     if (ref->GetObroFlags() & kImplicitObjRef)
-        return mgNoErr;
-    ReleaseRemoteObj(m_connInfo, ref->cookie);
-    return ObroReleaseCore(ref);
+        return status;
+    DropObjPair(m_connInfo, ref->cookie, status == mgNoErr);
+    MgErr const err = ObroReleaseCore(ref);
+    return status != mgNoErr ? status : err;
 }
 
 MgErr ProxyApp::DestroyObjRef(ZBObjRef* ref) {
-    if (MgErr const err = IsProxyUsable(this))
-        return err;
-    if (!(ref->GetObroFlags() & kImplicitObjRef))
-        ReleaseRemoteObj(m_connInfo, ref->cookie);
-    return ObroReleaseCore(ref);
+    MgErr const status = IsProxyUsable(this);
+    // An implicit reference is not released on the other engine, but its
+    // pair goes with it: a later reply must not find the freed cookie.
+    DropObjPair(m_connInfo, ref->cookie, status == mgNoErr && !(ref->GetObroFlags() & kImplicitObjRef));
+    MgErr const err = ObroReleaseCore(ref);
+    return status != mgNoErr ? status : err;
+}
+
+MgErr ProxyApp::DestroyZBTargetRef(ZBTargetRef* ref) {
+    MgErr const status = IsProxyUsable(this);
+    if (status == mgNoErr && !(ref->GetObroFlags() & kImplicitObjRef))
+        if (uint32_t const remote = m_connInfo->refPairs.targets.FindRemote(ref->Cookie(), true))
+            TSSendMessage(m_connInfo, kTSReleaseZBTargetRef, remote, nullptr);
+    ObroReleaseCore(ref);
+    return status;
+}
+
+MgErr ProxyApp::ReleaseZBTargetRef(ZBTargetRef* ref) {
+    return DestroyZBTargetRef(ref);
+}
+
+// A project reference here names no cookie (this target has no project
+// side): it has no pair to remove, and its holder releases it.
+MgErr ProxyApp::DestroyProjRef(ProjRef*) {
+    return IsProxyUsable(this);
+}
+
+MgErr ProxyApp::ReleaseProjRef(ProjRef* ref) {
+    return DestroyProjRef(ref);
 }

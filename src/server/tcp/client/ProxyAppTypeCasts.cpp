@@ -1,8 +1,9 @@
-// The type casts of object and VI references the proxy holds: the other
+// The type casts of object, VI and target references the proxy holds: the other
 // engine is asked to cast its twin, and the cast holds when it answers with
 // that same reference.
 #include <new>
 
+#include "context/app/ZBTargetRef.h"
 #include "server/tcp/client/ClientConnection.h"
 #include "server/tcp/client/ProxyApp.h"
 #include "server/tcp/client/RemoteRefAsyncRefs.h"
@@ -51,4 +52,21 @@ MgErr ProxyApp::TypeCastVIRef(VIRef* ref, TDR const& from, TDR const& to, int32_
         return err;
     return SendTypeCast(this, m_connInfo->refPairs.vis, ref ? ref->cookie : 0, from, to, mode, kTSVITypeCastObjSend,
                         async);
+}
+
+MgErr ProxyApp::TypeCastZBTargetRef(ZBTargetRef* ref, TDR const* from, TDR const* to, int32_t mode, unsigned char***,
+                                    unsigned char*, TypeCastAsyncRef** async) {
+    if (MgErr const err = IsProxyUsable(this))
+        return err;
+    return SendTypeCast(this, m_connInfo->refPairs.targets, ref ? ref->Cookie() : 0, from ? *from : TDR(),
+                        to ? *to : TDR(), mode, kTSTypeCastZBTargetRefSend, async);
+}
+
+// A project reference here names no cookie (this target has no project
+// side), so it has no twin to cast.
+MgErr ProxyApp::TypeCastProjRef(ProjRef*, TDR const&, TDR const&, int32_t, unsigned char***, unsigned char*,
+                                TypeCastAsyncRef**) {
+    if (MgErr const err = IsProxyUsable(this))
+        return err;
+    return mgArgErr;
 }

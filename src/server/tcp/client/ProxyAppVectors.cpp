@@ -3,8 +3,11 @@
 // pending list as a PropAsyncRef or ProxyAppMethAsyncRef whose reply is read
 // into the caller's records.
 #include <new>
+#include <vector>
 
 #include "context/app/TargetRefRequests.h"
+#include "context/app/ZBTargetRef.h"
+#include "typedesc/builtin/TDTable.h"
 #include "server/tcp/client/CliParamVector.h"
 #include "server/tcp/client/ClientConnection.h"
 #include "server/tcp/client/PropAsyncRef.h"
@@ -21,6 +24,7 @@ constexpr int32_t kVIClass = 2;
 constexpr int32_t kPingSettingsMethod = 2040;
 constexpr MgErr kBadAppRefErr = 1025;
 constexpr MgErr kBadObjRefErr = 1055;
+constexpr int32_t kNoSelector = -1;
 // A first record with it makes an object vector a plug-in object's.
 constexpr uint32_t kPlugInRecordFlag = 0x4;
 
@@ -70,6 +74,23 @@ MgErr SendVector(ProxyApp* proxy, Ref* ref, VectorCall const& call, uint32_t con
 
 ProxyApp* OwnerProxy(VIRef* ref) {
     return ref ? dynamic_cast<ProxyApp*>(ref->owner) : nullptr;
+}
+
+// The record of a target's value: a wanted one is a get or returned
+// parameter, typed by its built-in type.
+ZBObjParamRec RecordOf(RequestValue const& v, int32_t selector) {
+    ZBObjParamRec rec;
+    rec.flags = v.output ? ZBObjParamRec::kGet : 0;
+    rec.sel.selector = selector;
+    rec.data = v.data;
+    rec.type = v.data ? const_cast<TDR*>(&GetBuiltInTD(v.typeIndex)) : nullptr;
+    return rec;
+}
+
+// A target's vectors are read into the caller's buffers when the reply
+// comes: only a caller that waits for it may send one.
+MgErr TargetWaiter(void const* async) {
+    return async ? mgNoErr : MgErr{mgNotSupported};
 }
 
 uint32_t ObjMethodMessage(uint32_t kind) {
@@ -194,4 +215,72 @@ MgErr ProxyApp::ObjDoMethod(ZBObjRef* oref, int32_t classId, ZBMethCallRec callR
                           ObjMethodMessage(callRec.kind)};
     return SendVector(this, ref, call, nullptr, [&](uint32_t* remote) { return RemoteObjRef(this, oref, remote); },
                       async);
+}
+
+MgErr ProxyApp::ZBTargetAttrVector(ZBTargetRef* tref, PropMethOptions const& options, VIRefAttrPB* pb,
+                                   unsigned char*, PropAsyncRefBase** async) {
+    if (MgErr const err = IsProxyUsable(this))
+        return err;
+    if (!tref || !pb)
+        return mgArgErr;
+    if (MgErr const err = TargetWaiter(async))
+        return err;
+    uint32_t const optionWord = options.Get();
+    auto* const ref = new (std::nothrow) PropAsyncRef(tref->App() ? tref->App() : this,
+                                                      static_cast<uint32_t>(pb->classID), 0, nullptr, nullptr);
+    if (ref) {
+        std::vector<ZBObjParamRec> recs;
+        for (VIRefAttrEntry const& e : pb->attrs)
+            recs.push_back(RecordOf(e.value, static_cast<int32_t>(e.selector)));
+        ref->Own(std::move(recs));
+    }
+    VectorCall const call{kCliPropVector, pb->classID, kNoSelector, 0, ref ? static_cast<uint32_t>(ref->entryCount) : 0,
+                          ref ? ref->entries : nullptr, kTSZBTargetAttrVectorSend};
+    return SendVector(this, ref, call, &optionWord,
+                      [&](uint32_t* remote) {
+                          *remote = m_connInfo->refPairs.targets.FindRemote(tref->Cookie(), false);
+                          return *remote ? mgNoErr : kBadObjRefErr;
+                      },
+                      async);
+}
+
+MgErr ProxyApp::ZBTargetDoMethod(ZBTargetRef* tref, PropMethOptions const&, VIRefMethPB* pb, unsigned char*,
+                                 MethAsyncRef** async) {
+    if (MgErr const err = IsProxyUsable(this))
+        return err;
+    if (!tref || !pb)
+        return mgArgErr;
+    if (MgErr const err = TargetWaiter(async))
+        return err;
+    auto const selector = static_cast<int32_t>(pb->selector);
+    auto* const ref = new (std::nothrow)
+        ProxyAppMethAsyncRef(tref->App() ? tref->App() : this, static_cast<uint32_t>(pb->classID), selector, 0, nullptr);
+    if (ref) {
+        std::vector<ZBObjParamRec> recs;
+        for (RequestValue const& v : pb->params)
+            recs.push_back(RecordOf(v, 0));
+        ref->Own(std::move(recs));
+    }
+    VectorCall const call{kCliMethodCall, pb->classID, selector, 0, ref ? static_cast<uint32_t>(ref->paramCount) : 0,
+                          ref ? ref->params : nullptr, kTSZBTargetMethSend};
+    return SendVector(this, ref, call, nullptr,
+                      [&](uint32_t* remote) {
+                          *remote = m_connInfo->refPairs.targets.FindRemote(tref->Cookie(), false);
+                          return *remote ? mgNoErr : kBadObjRefErr;
+                      },
+                      async);
+}
+
+// A project reference here names no cookie (this target has no project
+// side), so it has no twin on the other engine.
+MgErr ProxyApp::ProjAttrVector(ProjRef*, PropMethOptions const&, VIRefAttrPB*, unsigned char*, PropAsyncRefBase**) {
+    if (MgErr const err = IsProxyUsable(this))
+        return err;
+    return kBadObjRefErr;
+}
+
+MgErr ProxyApp::ProjDoMethod(ProjRef*, PropMethOptions const&, VIRefMethPB*, unsigned char*, MethAsyncRef**) {
+    if (MgErr const err = IsProxyUsable(this))
+        return err;
+    return kBadObjRefErr;
 }

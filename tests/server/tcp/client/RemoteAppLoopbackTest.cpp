@@ -7,8 +7,12 @@
 #include <mutex>
 #include <thread>
 #include <set>
+#include <string>
 
 #include "context/app/TargetRefRequests.h"
+#include "manager/path/PathManager.h"
+#include "manager/path/PathText.h"
+#include "manager/text/StringCPStr.h"
 #include "server/base/ZBObjLookups.h"
 #include "server/tcp/client/ClientConnection.h"
 #include "server/tcp/client/GetVIRefRequest.h"
@@ -386,6 +390,52 @@ TEST_F(RemoteAppLoopbackTest, ReleasingTheLastReferenceOfAProxyCalleeTellsTheSer
     ZBObjRef implicit(proxy, m_adder, 1, 7);
     implicit.SetObroFlags(0x80000);
     EXPECT_EQ(proxy->ReleaseObjRef(&implicit), mgNoErr);
+    CloseApp();
+}
+
+// A new object asked of the engine's own server, which reads the whole
+// request (by name and by path) and makes none: the answer ends the
+// request, and the local stand-in made for it goes.
+TEST_F(RemoteAppLoopbackTest, ANewObjectAskedOfTheOtherEngineIsReadThereAndItsStandInGoes) {
+    struct JarScope {
+        JarScope() { EXPECT_EQ(ZBObjRefJarStart(), mgNoErr); }
+        ~JarScope() { ZBObjRefJarStop(); }
+    } const jar;
+    ProxyApp* const proxy = Open();
+    ASSERT_NE(proxy, nullptr);
+    uint32_t const remote = OpenRemoteAdder(proxy);
+    ASSERT_NE(remote, 0u);
+    {
+        RemoteCallHarness harness(m_chain->context, m_app, proxy, AdderPane(), remote, {true, true, true});
+        ASSERT_TRUE(harness.Ready());
+        CPStrList names;
+        ASSERT_EQ(names.Insert(reinterpret_cast<unsigned char const*>("\x04" "Knob"), -1), mgNoErr);
+        std::string const text = "/far/panel/knob.ctl";
+        Path_t** path = nullptr;
+        ASSERT_EQ(FTextToPath(text.c_str(), static_cast<int32_t>(text.size()), &path), mgNoErr);
+        ZBBounds bounds{20, 10};
+        for (int32_t byName : {1, 0}) {
+            SCOPED_TRACE(byName ? "by name" : "by path");
+            VIReference_t vi = harness.cookie;
+            unsigned char errText[256] = {};
+            CreateNewVIObjAsyncRef* async = nullptr;
+            ASSERT_EQ(proxy->CreateNewVIObj(&vi, nullptr, TDR(), 1, nullptr, path, names, byName, Point{3, 4}, nullptr,
+                                            nullptr, &bounds, 0, 0, nullptr, errText, &async),
+                      kAsyncInProgress);
+            ASSERT_NE(async, nullptr);
+            ZBObjReference_t const local = async->oRef;
+            EXPECT_TRUE(IsLiveZBObjRef(local));
+            std::atomic<MgErr> err{-1};
+            async->SetCallback(
+                [](CreateNewVIObjAsyncRef* r, void* e) { static_cast<std::atomic<MgErr>*>(e)->store(r->error); },
+                &err);
+            ASSERT_TRUE(Pump([&] { return err.load() != -1; }));
+            EXPECT_EQ(err.load(), 1043) << "read whole, not served";
+            EXPECT_FALSE(IsLiveZBObjRef(local));
+            EXPECT_EQ(proxy->m_connInfo->refPairs.objs.Count(), 0);
+        }
+        FDisposePath(path);
+    }
     CloseApp();
 }
 

@@ -1,0 +1,141 @@
+#include "server/tcp/client/ProxifyObjRef.h"
+
+#include "context/app/AppRefCore.h"
+#include "context/app/TargetRefRequests.h"
+#include "manager/report/DebugStream.h"
+#include "manager/text/StringCPStr.h"
+#include "server/base/ZBObjClassTable.h"
+#include "server/tcp/client/ClientConnection.h"
+#include "server/tcp/client/ProxyApp.h"
+#include "server/tcp/client/ProxyCalleeVIRef.h"
+#include "server/tcp/client/ProxyZBObjRef.h"
+#include "server/tcp/server/TSObjRefWalk.h"
+#include "server/vis/dispatch/ZBObjRef.h"
+#include "server/vis/refs/VIRef.h"
+#include "typedesc/refnum/TDZBObjRefnum.h"
+#include "vi/VirtualInstrument.h"
+
+static const char _rcsid_[] = "";
+
+namespace {
+
+constexpr uint16_t kAppClass = 1;
+constexpr uint16_t kVIClass = 2;
+constexpr uint16_t kProjectClass = 74;
+constexpr uint16_t kTargetClass = 91;
+// A stand-in made for a reference found in data: the VI keeps it.
+constexpr uint32_t kImplicitObjRef = 0x80000;
+
+MgErr ProxifyAppRef(ProxyApp* proxy, ClientConnection* c, uint32_t remote, uint32_t* local) {
+    if ((*local = c->refPairs.apps.FindLocal(remote)))
+        return mgNoErr;
+    if (MgErr const err = MakeAppRefCookie(proxy, local))
+        return err;
+    if (MgErr const err = c->refPairs.apps.AddPair(*local, remote)) {
+        gAppRefJar.DisposeCookie(*local);
+        return err;
+    }
+    return mgNoErr;
+}
+
+MgErr ProxifyVIRef(ProxifyContext const& ctx, ClientConnection* c, uint32_t remote, uint16_t classId,
+                   uint32_t* local) {
+    DebugStream("server/tcpserver", __LINE__, _rcsid_, kDPrintf)
+        << "ProxifyObjRef: need to create proxy for VI Ref " << remote;
+    VIRef* ref = nullptr;
+    if (ctx.ownerVI) {
+        if (MgErr const err = MakeProxyCalleeVIRef(ctx.app, ctx.ownerVI, &ref, classId))
+            return err;
+    } else {
+        MgErr err = mgNoErr;
+        uint32_t const app = FindAppRefCookie(ctx.app, &err);
+        if (err)
+            return err;
+        CPStrList names;
+        if (MgErr const e = names.Insert(reinterpret_cast<unsigned char const*>("\x02" "px"), -1))
+            return e;
+        if (MgErr const e = NewProxyCalleeVIRef(app, names, TDR(), false, &ref))
+            return e;
+    }
+    if (MgErr const err = c->refPairs.vis.AddPair(ref->cookie, remote)) {
+        VIRefRelease(ref->cookie);
+        return err;
+    }
+    *local = ref->cookie;
+    return mgNoErr;
+}
+
+MgErr ProxifyOtherRef(ProxifyContext const& ctx, ClientConnection* c, uint32_t remote, uint16_t classId,
+                      uint32_t* local) {
+    if ((*local = c->refPairs.objs.FindLocal(remote)))
+        return mgNoErr;
+    ZBObjRef* ref = nullptr;
+    if (MgErr const err = NewProxyZBObjRef(ctx.app, ctx.ownerVI, classId, &ref, kImplicitObjRef))
+        return err;
+    if (MgErr const err = c->refPairs.objs.AddPair(ref->cookie, remote)) {
+        ObroReleaseCore(ref);
+        return err;
+    }
+    *local = ref->cookie;
+    return mgNoErr;
+}
+
+}  // namespace
+
+MgErr ProxifyObjRef(void* ref, TDR const& type, void* context, ConnInfo* conn) {
+    auto const* const ctx = static_cast<ProxifyContext const*>(context);
+    auto* const c = dynamic_cast<ClientConnection*>(conn);
+    if (!ref || !ctx || !ctx->app || !c)
+        return mgArgErr;
+    uint16_t const classId = TDRZBObjRefnum(type.GetTDImpPtr(), 1).GetClassId();
+    auto* const value = static_cast<uint32_t*>(ref);
+    uint32_t local = 0;
+    MgErr err = mgNoErr;
+    if (ZBObjClassIsA(classId, kAppClass))
+        err = ProxifyAppRef(ctx->app, c, *value, &local);
+    else if (ZBObjClassIsA(classId, kVIClass))
+        err = ProxifyVIRef(*ctx, c, *value, classId, &local);
+    else if (ZBObjClassIsA(classId, kProjectClass) || ZBObjClassIsA(classId, kTargetClass))
+        err = mgNotSupported;
+    else
+        err = ProxifyOtherRef(*ctx, c, *value, classId, &local);
+    if (err == mgNoErr)
+        *value = local;
+    return err;
+}
+
+MgErr ProxifyValue(TDR const& type, void* data, ProxifyContext const& context, ConnInfo* conn) {
+    return VisitAllObjRefs(type, data, ProxifyObjRef, const_cast<ProxifyContext*>(&context), conn, 0);
+}
+
+MgErr ProxifyRecord(ZBObjParamRec& rec, ProxifyContext const& context, ConnInfo* conn) {
+    if (!(rec.flags & ZBObjParamRec::kGet) || !rec.data || !rec.type)
+        return mgNoErr;
+    return ProxifyValue(*static_cast<TDR const*>(rec.type), rec.data, context, conn);
+}
+
+MgErr MakeProxyCalleeVIRef(AppRefCore* app, VirtualInstrument* ownerVI, VIRef** out, int32_t classId) {
+    *out = nullptr;
+    auto* const proxy = dynamic_cast<ProxyApp*>(app);
+    if (!proxy || !ownerVI || ownerVI->GetVIType() != VirtualInstrument::kPxCalleeVI)
+        return mgArgErr;
+    MgErr err = mgNoErr;
+    uint32_t const cookie = FindAppRefCookie(app, &err);
+    if (err)
+        return err;
+    if (MgErr const e = NewVIRef(ownerVI, cookie, out, classId))
+        return e;
+    ++proxy->m_viroRefCount;
+    return mgNoErr;
+}
+
+uint32_t FindAppRefCookie(AppRefCore* app, MgErr* err) {
+    uint32_t const cookie = app ? gAppRefJar.FindCookie(app) : 0;
+    *err = cookie ? mgNoErr : MgErr{mgArgErr};
+    return cookie;
+}
+
+MgErr MakeAppRefCookie(AppRefCore* app, uint32_t* cookie) {
+    *cookie = app ? gAppRefJar.NewCookie(app) : 0;
+    return *cookie ? mgNoErr : MgErr{mFullErr};
+}

@@ -1,0 +1,51 @@
+// References inside data a remote VI server sends: application, VI and
+// object references that mean something only on that engine are replaced
+// by local references standing for them, paired with the remote ones on
+// the client connection.
+#pragma once
+
+#include <cstdint>
+
+#include "manager/report/MgErr.h"
+#include "typedesc/core/descriptor/TDHandles.h"
+
+class AppRefCore;
+class ConnInfo;
+class ProxyApp;
+class VirtualInstrument;
+struct VIRef;
+struct ZBObjParamRec;
+
+// What a reply's references are made local for: the proxy that asked and
+// the VI the values go to (null for none).
+struct ProxifyContext {
+    ProxyApp* app = nullptr;
+    VirtualInstrument* ownerVI = nullptr;
+};
+
+// The walk's step (context a ProxifyContext, conn the proxy's client
+// connection): *ref, the remote value, becomes the local reference paired
+// with it, made when there is none yet. 53 for a project-side or target
+// reference, 1 without proxy, connection or a VI the reference can live on,
+// 2 when memory is short; the value is left as it was on failure.
+MgErr ProxifyObjRef(void* ref, TDR const& type, void* context, ConnInfo* conn);
+
+// Every reference in the value of the type (null data: nothing) made
+// local; the first failure.
+MgErr ProxifyValue(TDR const& type, void* data, ProxifyContext const& context, ConnInfo* conn);
+
+// The value of a record that came back (a get or returned parameter with
+// data and type), walked by the type its buffer is laid out by; 0 for
+// any other record.
+MgErr ProxifyRecord(ZBObjParamRec& rec, ProxifyContext const& context, ConnInfo* conn);
+
+// A reference to the owner VI, a proxy callee (1 for any other), under the
+// application's cookie (1 when it has none) with the class; the
+// application's count of such references grows by one.
+MgErr MakeProxyCalleeVIRef(AppRefCore* app, VirtualInstrument* ownerVI, VIRef** out, int32_t classId);
+
+// The application's cookie in the jar; 0 with *err 1 when it has none.
+uint32_t FindAppRefCookie(AppRefCore* app, MgErr* err);
+// A new cookie for the application, outside its open list; 2 when the jar
+// refuses.
+MgErr MakeAppRefCookie(AppRefCore* app, uint32_t* cookie);

@@ -1,0 +1,256 @@
+// References inside a scripted server's property replies: application,
+// VI and object references of that engine become local ones paired with
+// theirs (the same remote object twice: one local reference); a project
+// reference, or an object with no VI to live on, leaves the value alone
+// and the reply's result standing.
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "server/tcp/PacketTestSupport.h"
+#include "server/tcp/RemoteAppTestSupport.h"
+#include "server/tcp/RemoteCallTestSupport.h"
+#include "server/tcp/client/PropAsyncRef.h"
+#include "server/tcp/client/ProxyZBObjRef.h"
+#include "server/tcp/message/TSMessage.h"
+#include "server/vis/ProxyCallTestSupport.h"
+#include "server/vis/dispatch/ZBObjRef.h"
+#include "server/vis/refs/VIRef.h"
+#include "typedesc/refnum/TDZBObjRefnum.h"
+#include "vi/VirtualInstrument.h"
+
+namespace ZB_FILE_LOCAL {
+
+using Bytes = std::vector<unsigned char>;
+
+constexpr uint32_t kOwnFlags = 0x4;
+constexpr uint32_t kMayHoldRefs = 0x400;
+constexpr int32_t kSelector = 3;
+
+struct Done {
+    std::atomic<int> calls{0};
+    MgErr err = -1;
+};
+
+class ProxifiedRefsTest : public ProxyCallTestOn<RemoteAppTest> {
+protected:
+    void SetUp() override {
+        ProxyCallTestOn::SetUp();
+        ASSERT_EQ(ZBObjRefJarStart(), mgNoErr);
+    }
+    void TearDown() override {
+        m_release = true;
+        m_server.reset();
+        ZBObjRefJarStop();
+        ProxyCallTestOn::TearDown();
+    }
+    // A greeted proxy of a server that sends the chunks once Go() is called.
+    // closeAfter: the server closes once the chunks are sent.
+    ProxyApp* Connect(bool closeAfter = false) {
+        m_server = std::make_unique<ScriptedServer>([this, closeAfter](int fd) {
+            Greet(fd);
+            for (int i = 0; i < kClientWaitMs / 10 && !m_go; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            for (Bytes const& chunk : m_chunks)
+                send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL);
+            if (!closeAfter)
+                HoldUntil(m_release);
+        });
+        return OpenGreeted(m_server->Port(), &m_app);
+    }
+    // A get of the class's property into value, whose type and flags the
+    // record names itself.
+    PropAsyncRef* Waiting(ProxyApp* proxy, uint32_t classId, TDR const* type, uint32_t* value, Done* done,
+                          VirtualInstrument* ownerVI = nullptr) {
+        auto rec = std::make_unique<ZBObjParamRec>();
+        rec->flags = ZBObjParamRec::kGet | kOwnFlags;
+        rec->extra = kMayHoldRefs;
+        rec->sel.selector = kSelector;
+        rec->type = const_cast<TDR*>(type);
+        rec->data = value;
+        auto* const ref = new PropAsyncRef(proxy, classId, 1, rec.get(), ownerVI);
+        m_recs.push_back(std::move(rec));
+        AsyncRefListAppend(proxy, ref);
+        ref->SetCallback(
+            [](PropAsyncRefBase* r, void* data) {
+                auto* const d = static_cast<Done*>(data);
+                d->err = r->error;
+                d->calls.fetch_add(1);
+            },
+            done);
+        return ref;
+    }
+    // The reply to the request: one entry holding the reference.
+    static Bytes Reply(uint32_t msgId, uint32_t uid, TDR const& type, uint32_t remote) {
+        wire::Bytes const value = WriteBody([&](TCPServerPacket& p) {
+            p.PutTypeDescriptor(type, 0);
+            p.PutData(&remote, type);
+            p.Align2();
+        });
+        Bytes body = Words({1, 0, 0, 1, kSelector, static_cast<uint32_t>(value.size())});
+        body.insert(body.end(), value.begin(), value.end());
+        body.push_back(0);
+        Bytes out = Words({0, msgId, uid, static_cast<uint32_t>(body.size())});
+        out.insert(out.end(), body.begin(), body.end());
+        return out;
+    }
+    void Go(std::vector<Bytes> chunks) {
+        m_chunks = std::move(chunks);
+        m_go = true;
+    }
+    void Close() {
+        EXPECT_EQ(Release(m_app), mgNoErr);
+        m_release = true;
+        EXPECT_TRUE(Pump([&] { return TSRegistryCount() == 0 && m_server->Done(); }));
+    }
+
+    ZBAppReference_t m_app = 0;
+    std::vector<std::unique_ptr<ZBObjParamRec>> m_recs;
+    std::vector<Bytes> m_chunks;
+    std::atomic<bool> m_go{false};
+    std::atomic<bool> m_release{false};
+    std::unique_ptr<ScriptedServer> m_server;
+};
+
+// The other engine's application reference, twice: one local cookie of
+// the proxy, which keeps the proxy and its connection until it goes.
+TEST_F(ProxifiedRefsTest, AnApplicationReferenceBecomesOneLocalReferenceToTheProxy) {
+    constexpr uint32_t kRemoteApp = 0x71;
+    ProxyApp* const proxy = Connect();
+    ASSERT_NE(proxy, nullptr);
+    TDR const type = TDRZBObjRefnum(1);
+    uint32_t first = 0, second = 0;
+    Done a, b;
+    uint32_t const ua = Waiting(proxy, 1, &type, &first, &a)->requestId;
+    uint32_t const ub = Waiting(proxy, 1, &type, &second, &b)->requestId;
+    Go({Reply(kTSAppAttrVectorReturn, ua, type, kRemoteApp), Reply(kTSAppAttrVectorReturn, ub, type, kRemoteApp)});
+    ASSERT_TRUE(Pump([&] { return a.calls && b.calls; }));
+    EXPECT_EQ(a.err, mgNoErr);
+    EXPECT_EQ(b.err, mgNoErr);
+    EXPECT_NE(first, kRemoteApp);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(ResolveZBAppRef(first), proxy);
+    EXPECT_EQ(proxy->m_connInfo->refPairs.apps.FindRemote(first, false), kRemoteApp);
+
+    EXPECT_EQ(Release(m_app), mgNoErr);
+    EXPECT_EQ(ResolveZBAppRef(first), proxy) << "the paired reference keeps the proxy";
+    EXPECT_EQ(TSRegistryCount(), 1);
+    EXPECT_EQ(ZBAppRefRelease(RefWord<ZBAppReference_t>(first)), mgNoErr);
+    EXPECT_FALSE(IsLiveAppRef(first));
+    m_release = true;
+    EXPECT_TRUE(Pump([&] { return TSRegistryCount() == 0 && m_server->Done(); }));
+}
+
+// On a VI the proxy holds: the same remote object twice is one implicit
+// stand-in on that VI, and a VI reference becomes a reference to it.
+TEST_F(ProxifiedRefsTest, ObjectsAndVIsOfARemoteVIBecomeLocalReferencesOnItsProxyCallee) {
+    constexpr uint32_t kRemoteObj = 0x81;
+    constexpr uint32_t kRemoteVI = 0x82;
+    ProxyApp* const proxy = Connect();
+    ASSERT_NE(proxy, nullptr);
+    {
+        RemoteCallHarness harness(m_chain->context, m_app, proxy, Int32Pane(1), 0x55, {true});
+        ASSERT_TRUE(harness.Ready());
+        uint32_t const counted = proxy->m_viroRefCount;
+        TDR const objType = TDRZBObjRefnum(22);
+        TDR const viType = TDRZBObjRefnum(2);
+        uint32_t obj1 = 0, obj2 = 0, vi = 0;
+        Done a, b, c;
+        uint32_t const ua = Waiting(proxy, 2, &objType, &obj1, &a, harness.callee)->requestId;
+        uint32_t const ub = Waiting(proxy, 2, &objType, &obj2, &b, harness.callee)->requestId;
+        uint32_t const uc = Waiting(proxy, 2, &viType, &vi, &c, harness.callee)->requestId;
+        Go({Reply(kTSVIAttrVectorReturn, ua, objType, kRemoteObj), Reply(kTSVIAttrVectorReturn, ub, objType, kRemoteObj),
+            Reply(kTSVIAttrVectorReturn, uc, viType, kRemoteVI)});
+        ASSERT_TRUE(Pump([&] { return a.calls && b.calls && c.calls; }));
+        EXPECT_EQ(a.err, mgNoErr);
+        EXPECT_EQ(c.err, mgNoErr);
+        EXPECT_EQ(obj1, obj2);
+        ZBObjRef* object = nullptr;
+        ASSERT_EQ(ZBObjRefResolve(obj1, &object), mgNoErr);
+        EXPECT_EQ(object->owner, proxy);
+        EXPECT_EQ(object->GetOwnerVI(), harness.callee);
+        EXPECT_EQ(object->GetObroFlags() & 0x80000u, 0x80000u) << "implicit";
+        EXPECT_EQ(proxy->m_connInfo->refPairs.objs.FindRemote(obj1, false), kRemoteObj);
+        VIRef* const local = ResolveVIRef(vi);
+        ASSERT_NE(local, nullptr);
+        EXPECT_EQ(local->vi, harness.callee);
+        EXPECT_EQ(proxy->m_connInfo->refPairs.vis.FindRemote(vi, false), kRemoteVI);
+        EXPECT_EQ(proxy->m_viroRefCount, counted + 1);
+
+        EXPECT_EQ(proxy->DestroyObjRef(object), mgNoErr);
+        EXPECT_EQ(proxy->m_connInfo->refPairs.objs.Count(), 0);
+        EXPECT_EQ(VIRefRelease(vi), mgNoErr);
+        EXPECT_EQ(proxy->m_viroRefCount, counted);
+    }
+    Close();
+}
+
+// The connection ends: the stand-ins of the other engine's objects go with
+// it, an ordinary one at once, an implicit one with its VI; none is left
+// naming the proxy or the purged VI.
+TEST_F(ProxifiedRefsTest, TheStandInsOfRemoteObjectsGoWhenTheConnectionEnds) {
+    constexpr uint32_t kRemoteObj = 0x83;
+    ProxyApp* const proxy = Connect(true);
+    ASSERT_NE(proxy, nullptr);
+    ZBObjReference_t implicit = 0, plain = 0;
+    {
+        RemoteCallHarness harness(m_chain->context, m_app, proxy, Int32Pane(1), 0x55, {true});
+        ASSERT_TRUE(harness.Ready());
+        ZBObjRef* opened = nullptr;
+        ASSERT_EQ(NewProxyZBObjRef(proxy, harness.callee, 22, &opened, 0), mgNoErr);
+        plain = opened->cookie;
+        ASSERT_EQ(proxy->m_connInfo->refPairs.objs.AddPair(plain, 0x84), mgNoErr);
+        TDR const objType = TDRZBObjRefnum(22);
+        uint32_t value = 0;
+        Done done;
+        uint32_t const uid = Waiting(proxy, 2, &objType, &value, &done, harness.callee)->requestId;
+        Go({Reply(kTSVIAttrVectorReturn, uid, objType, kRemoteObj)});
+        ASSERT_TRUE(Pump([&] { return done.calls != 0; }));
+        EXPECT_EQ(done.err, mgNoErr);
+        implicit = value;
+        EXPECT_TRUE(IsLiveZBObjRef(implicit));
+        ASSERT_TRUE(Pump([&] { return IsProxyUsable(proxy) == 66 && TSRegistryCount() == 0; }));
+        EXPECT_FALSE(IsLiveZBObjRef(plain)) << "released with the connection's pairs";
+        EXPECT_TRUE(IsLiveZBObjRef(implicit)) << "kept by its VI";
+    }
+    EXPECT_FALSE(IsLiveZBObjRef(implicit)) << "released with its VI";
+    EXPECT_EQ(Release(m_app), mgNoErr);
+    EXPECT_FALSE(IsLiveAppRef(m_app));
+}
+
+struct Refused {
+    char const* what;
+    uint16_t classId;
+    MgErr logged;
+};
+
+// The value stays the other engine's and the read's result stands; the
+// failure is logged.
+TEST_F(ProxifiedRefsTest, AReferenceThatCannotBeMadeLocalLeavesTheValueAndTheResult) {
+    for (Refused const& c : {Refused{"a project reference", 74, 53}, Refused{"a target reference", 91, 53},
+                             Refused{"an object with no VI to live on", 22, 1}}) {
+        SCOPED_TRACE(c.what);
+        m_go = false;
+        m_release = false;
+        ProxyApp* const proxy = Connect();
+        ASSERT_NE(proxy, nullptr);
+        TDR const type = TDRZBObjRefnum(c.classId);
+        uint32_t value = 0;
+        Done done;
+        uint32_t const uid = Waiting(proxy, 1, &type, &value, &done)->requestId;
+        Go({Reply(kTSAppAttrVectorReturn, uid, type, 0x91)});
+        ASSERT_TRUE(Pump([&] { return done.calls != 0; }));
+        EXPECT_EQ(done.err, mgNoErr);
+        EXPECT_EQ(value, 0x91u);
+        EXPECT_TRUE(m_reports.contains("PropAsyncRef::Finish:VisitAllObjRefs returned err " +
+                                       std::to_string(c.logged)));
+        EXPECT_EQ(proxy->m_connInfo->refPairs.objs.Count(), 0);
+        Close();
+        m_server.reset();
+    }
+}
+
+}  // namespace ZB_FILE_LOCAL
