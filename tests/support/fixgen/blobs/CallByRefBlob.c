@@ -119,20 +119,6 @@ static void TearDown(struct DSHeader* ds, const ZBCallbackTable* table) {
     *AT(ds, PATH, PathHandle) = 0;
 }
 
-static void AppendNumber(Line* line, int32_t n) {
-    char digits[12];
-    int32_t at = 11;
-    uint32_t u = n < 0 ? 0u - (uint32_t)n : (uint32_t)n;
-    digits[at] = 0;
-    do {
-        digits[--at] = (char)('0' + u % 10);
-        u /= 10;
-    } while (u);
-    if (n < 0)
-        digits[--at] = '-';
-    Append(line, digits + at);
-}
-
 /* A switch rather than a table of texts: the code block holds no
  * relocated data. */
 static const char* StepName(int32_t step) {
@@ -150,30 +136,25 @@ static const char* StepName(int32_t step) {
     }
 }
 
+/* Prints the result, or the failing step with its error and the error's
+ * source text. */
 static uintptr_t Finish(struct DSHeader* ds, QElement* qe, const ZBCallbackTable* table) {
     int32_t const status = *AT(ds, STATUS, int32_t);
-    Line line;
-    line.used = 0;
-    line.text[0] = 0;
     TextHandle source = (TextHandle)Words(ds)[kErrSourceWord];
-    Append(&line, "zbfix callbyref: ");
-    if (status) {
-        Append(&line, StepName(*AT(ds, STEP, int32_t)));
-        Append(&line, " failed with error ");
-        AppendNumber(&line, status);
-        if (source && *source) {
-            Append(&line, ": ");
-            AppendBytes(&line, (*source)->str, (*source)->cnt);
-        }
-    } else {
-        Append(&line, "sub.vi returned ");
-        AppendNumber(&line, *AT(ds, OUTPUT, int32_t));
-        Append(&line, " for ");
-        AppendNumber(&line, *AT(ds, INPUT, int32_t));
-        Append(&line, ", call result ");
-        AppendNumber(&line, (int32_t)AT(ds, RESULT, uint32_t)[2]);
+    Line text;
+    text.used = 0;
+    text.text[0] = 0;
+    if (source && *source) {
+        Append(&text, ": ");
+        AppendBytes(&text, (*source)->str, (*source)->cnt);
     }
-    ZB_SLOT(table, DBPrintf, ZBPrintfProc)("%s", line.text);
+    if (status)
+        ZB_SLOT(table, DBPrintf, ZBPrintfProc)("zbfix callbyref: %s failed with error %d%s",
+                                               StepName(*AT(ds, STEP, int32_t)), status, text.text);
+    else
+        ZB_SLOT(table, DBPrintf, ZBPrintfProc)("zbfix callbyref: sub.vi returned %d for %d, call result %d",
+                                               *AT(ds, OUTPUT, int32_t), *AT(ds, INPUT, int32_t),
+                                               (int32_t)AT(ds, RESULT, uint32_t)[2]);
     TearDown(ds, table);
     ZB_SLOT(table, ZBShutDown, ZBShutDownProc)(ds->dataSpace);
     return ZBFinish(ds, qe);
