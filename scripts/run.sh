@@ -5,7 +5,7 @@
 # application "/c/ql-rt/app.bin", a page in the default web root
 # "/c/ql-rt/www", the test FIFO library as the FIFO library of the resource
 # folder, the engine's error-code file and a configuration that runs the example
-# (--example sum|main|strings|fifo|events|datalog|errors|app, default sum; app runs the built
+# (--example sum|main|strings|fifo|events|datalog|errors|callbyref|app, default sum; app runs the built
 # application).
 # Files already there are never overwritten; example VIs a root laid out
 # before lacks are added. The configuration switches
@@ -25,7 +25,7 @@ args=()
 while [ $# -gt 0 ]; do
   case $1 in
     --example)
-      [ $# -ge 2 ] || { echo "run.sh: --example needs sum, main, strings, fifo, events, datalog, errors, app or serve" >&2; exit 2; }
+      [ $# -ge 2 ] || { echo "run.sh: --example needs sum, main, strings, fifo, events, datalog, errors, callbyref, app or serve" >&2; exit 2; }
       example=$2
       chosen=1
       shift 2
@@ -37,14 +37,14 @@ while [ $# -gt 0 ]; do
   esac
 done
 case $example in
-  sum | main | strings | fifo | events | datalog | errors) config="AutoLaunchVIs=\"/c/vis/$example.vi\"" ;;
+  sum | main | strings | fifo | events | datalog | errors | callbyref) config="AutoLaunchVIs=\"/c/vis/$example.vi\"" ;;
   serve) config="" ;;
   app)
     config='startupApp.enabled=True
 startupApp.path="/c/ql-rt/app.bin"'
     args+=(/c/ql-rt/app.bin)
     ;;
-  *) echo "run.sh: unknown example '$example' (sum, main, strings, fifo, events, datalog, errors, app or serve)" >&2; exit 2 ;;
+  *) echo "run.sh: unknown example '$example' (sum, main, strings, fifo, events, datalog, errors, callbyref, app or serve)" >&2; exit 2 ;;
 esac
 cmake --preset dev >/dev/null
 # The build speaks only when it fails.
@@ -64,7 +64,7 @@ lay() {  # lay SOURCE DEST: copies unless DEST is there
 }
 mkdir -p "$root/c/tmp" "$root/c/ql-rt/system/errors" "$root/c/vis"
 # Example VIs a root laid out before lacks are added to it.
-for vi in sum.vi sumcall.vi quit.vi main.vi sub.vi strings.vi fifo.vi events.vi datalog.vi errors.vi; do
+for vi in sum.vi sumcall.vi quit.vi main.vi sub.vi strings.vi fifo.vi events.vi datalog.vi errors.vi callbyref.vi; do
   lay "$fixtures/$vi" "$root/c/vis/$vi"
 done
 lay "$ZB_ROOT/build/dev/tests/diagram/zbtestfifo_full.so" "$root/c/ql-rt/system/nbfifo.dll"

@@ -152,7 +152,7 @@ void LayOut(Sandbox const& box, Scenario const& s, uint16_t busyPort) {
     if (s.testVIs) {
         for (char const* vi : {"sum.vi", "quit.vi", "main.vi", "sub.vi", "main-slow.vi", "sub-slow.vi", "strings.vi",
                                 "fifo.vi", "events.vi", "datalog.vi",
-                                "errors.vi"})
+                                "errors.vi", "callbyref.vi"})
             fs::copy_file(fixtures / vi, box.Engine("/c/vis") / vi);
         fs::copy_file(fixtures / "bad/powe.vi", box.Engine("/c/vis/powe.vi"));
     }
@@ -392,6 +392,10 @@ void ConfigurationAsFolder(Sandbox const& box) {
     fs::create_directories(box.Engine("/c/ql-rt.ini"));
 }
 
+void CalleeRemoved(Sandbox const& box) {
+    fs::remove(box.Engine("/c/vis/sub.vi"));
+}
+
 std::vector<Scenario> Scenarios() {
     return {
         {"BootComputeQuit", "rtapp.rsc", kSumVI, nullptr, 0, true, 0,
@@ -453,6 +457,17 @@ std::vector<Scenario> Scenarios() {
          .console = {"zbfix errors: code 7 (an error) from 'Open File': 'File not found.'\n"},
          .absent = {"can't load"}, .debugLog = {"FINISH EXEC: Completed"}, .needsCode = kCode, .quietLog = true,
          .placed = {{ZB_FIXTURE_DIR "/errors/zembrol.err", "/c/ql-rt/system/errors/zembrol.err"}}},
+        // sub.vi opened by its path beside the VI, called by reference with
+        // an input, the reference closed.
+        {.name = "CallByReference", .appRes = "rtapp.rsc", .ini = "AutoLaunchVIs=\"/c/vis/callbyref.vi\"\n",
+         .banner = true, .console = {"zbfix callbyref: sub.vi returned 246 for 123, call result 0\n"},
+         .absent = {"can't load"}, .debugLog = {"FINISH EXEC: Completed"}, .needsCode = kCode, .quietLog = true},
+        // Without sub.vi the open fails with its error and text; nothing is
+        // called, the VI still ends and frees what it made.
+        {.name = "CallByReferenceWithoutTheCallee", .appRes = "rtapp.rsc",
+         .ini = "AutoLaunchVIs=\"/c/vis/callbyref.vi\"\n", .banner = true,
+         .console = {"zbfix callbyref: open failed with error 7: <b>/c/vis/sub.vi</b>\n"}, .absent = {"can't load"},
+         .debugLog = {"FINISH EXEC: Completed"}, .needsCode = kCode, .alter = CalleeRemoved, .quietLog = true},
         {"BuiltApplication", "rtapp.rsc", "startupApp.enabled=True\nstartupApp.path=\"/c/ql-rt/app.bin\"\n", nullptr, 0,
          true, 0,
          {"zbfix main: sub returned 42"},

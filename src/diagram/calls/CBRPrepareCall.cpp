@@ -133,6 +133,8 @@ extern "C" MgErr CBRPrepareCall(uint32_t viRef, DSHeader** calleeDS, DSHeader* c
             nodeTable->cell.result[0] = viRef;
         std::memcpy(calleeTable, nodeTable, ParamTableSize(n));
         calleeTable->flags &= ~kParamCallerOnly;
+        // The copy names its callee, as a call site does.
+        calleeTable->vi = callee->vi;
         TerminalMask mask(copyMask);
         FillTerminals(pane, callee, calleeTable, nodeTable, inplaceMap, mask);
     }

@@ -60,7 +60,7 @@ MgErr OpenByPath(ExecPostedProcPB* block, uint32_t app, TDR const& type, uint32_
     MgErr const err = open ? open(app, path, type, options, reinterpret_cast<LStr**>(PostedWord(block, kPasswordWord)),
                                   caller, out, errText, async, block->record)
                            : kPostedNotSupported;
-    FDisposePath(path);
+    FDestroyPath(&path);
     return err;
 }
 

@@ -142,6 +142,18 @@ TEST_F(CBRPrepareCallTest, AnotherInstanceOfTheCallersOwnVIIsAccepted) {
     EXPECT_EQ(node.T()->flags, 0x00800001u);
 }
 
+// The copy names its callee's VI, as a call site names the VI it calls; the
+// node's own table is left as the caller made it.
+TEST_F(CBRPrepareCallTest, TheCopyNamesItsCallee) {
+    VirtualInstrument* const a = VI({0});
+    VirtualInstrument* const b = VI({0});
+    Table to(1), node(1);
+    node.T()->vi = nullptr;
+    EXPECT_EQ(Prepare(DS(b), DS(a), to, node), mgNoErr);
+    EXPECT_EQ(to.T()->vi, b);
+    EXPECT_EQ(node.T()->vi, nullptr);
+}
+
 TEST_F(CBRPrepareCallTest, AnUnwiredInputWithoutPartnerIsRedirectedToItsDefault) {
     // 0 a plain input, 1 an input that keeps its own data, 2 a wired input.
     VirtualInstrument* const callee = VI({0, 0x200, 0});

@@ -1,7 +1,11 @@
 // The path an Open VI Reference node opens: relative to the calling VI's
-// folder, or to the application's folder for a VI never saved; an absolute
-// path as it is.
+// folder (its own path, else its identity's), or to the application's
+// folder for a VI never saved; an absolute path as it is.
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "data/support/DataServicesScope.h"
 #include "diagram/calls/VIPathResolve.h"
@@ -9,6 +13,7 @@
 #include "support/FakeAppInterface.h"
 #include "support/PathTestSupport.h"
 #include "support/VITestSupport.h"
+#include "vi/VirtualInstrument.h"
 
 namespace ZB_FILE_LOCAL {
 
@@ -33,6 +38,34 @@ TEST_F(VIPathResolveTest, ARelativePathIsTakenFromTheCallersFolder) {
     OwnedPath const up = Owned(fRelPath, {"", "Other.vi"});
     EXPECT_EQ(Resolved(up.get()), (std::vector<std::string>{"rig", "Other.vi"}));
     m_vi->SetVIPath(nullptr);
+}
+
+// A VI loaded from a file has its path in its identity only.
+TEST_F(VIPathResolveTest, AVIReadFromAFileTakesTheFolderOfItsIdentitysPath) {
+    OwnedPath const file = Owned(fAbsPath, {"c", "vis", "Caller.vi"});
+    std::unique_ptr<VirtualInstrument> const loaded =
+        NewTestVI(reinterpret_cast<unsigned char const*>("\x09" "Caller.vi"), nullptr, file.get());
+    ASSERT_EQ(loaded->GetVIPath(), nullptr);
+    OwnedPath const rel = Owned(fRelPath, {"sub.vi"});
+    Path_t** out = nullptr;
+    ASSERT_EQ(ResolveVIPath(loaded.get(), rel.get(), &out), mgNoErr);
+    OwnedPath const resolved(out);
+    EXPECT_EQ(Names(out), (std::vector<std::string>{"c", "vis", "sub.vi"}));
+}
+
+// Its own path, when it has one, comes first.
+TEST_F(VIPathResolveTest, AVIsOwnPathComesBeforeItsIdentitys) {
+    OwnedPath const file = Owned(fAbsPath, {"c", "vis", "Caller.vi"});
+    OwnedPath const own = Owned(fAbsPath, {"rig", "Caller.vi"});
+    std::unique_ptr<VirtualInstrument> const loaded =
+        NewTestVI(reinterpret_cast<unsigned char const*>("\x09" "Caller.vi"), nullptr, file.get());
+    loaded->SetVIPath(own.get());
+    OwnedPath const rel = Owned(fRelPath, {"sub.vi"});
+    Path_t** out = nullptr;
+    ASSERT_EQ(ResolveVIPath(loaded.get(), rel.get(), &out), mgNoErr);
+    OwnedPath const resolved(out);
+    EXPECT_EQ(Names(out), (std::vector<std::string>{"rig", "sub.vi"}));
+    loaded->SetVIPath(nullptr);
 }
 
 TEST_F(VIPathResolveTest, AVINeverSavedTakesTheApplicationsFolder) {

@@ -18,6 +18,7 @@ constexpr std::array kFixtures = {
     FixtureDef{"events.vi", BuildEventsVI},
     FixtureDef{"datalog.vi", BuildDatalogVI},
     FixtureDef{"errors.vi", BuildErrorsVI},
+    FixtureDef{"callbyref.vi", BuildCallByRefVI},
     FixtureDef{"errors/zembrol.err", BuildEngineErrorFile},
     FixtureDef{"main.vi", BuildMainVI},
     FixtureDef{"sub.vi", BuildSubVI},
@@ -61,6 +62,7 @@ std::span<FixLayoutDef const> FixLayoutDefs() {
         FixLayoutDef{"Events", EventsVI},
         FixLayoutDef{"Datalog", DatalogVI},
         FixLayoutDef{"Errors", ErrorsVI},
+        FixLayoutDef{"CallByRef", CallByRefVI},
     };
     return kLayouts;
 }

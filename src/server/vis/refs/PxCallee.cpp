@@ -119,6 +119,30 @@ DataSpace* NewCalleeDS(VirtualInstrument* vi, MgErr* err) {
     return DataSpace::CreateDefault(err, vi, kDSAlignment, 0, map);
 }
 
+// A call by reference lays the table prepared for this callee down as its
+// caller's call site: the table names the callee's VI and its result cell
+// the reference. A data space without a table of its own calls through it
+// and that reference while the call runs.
+void TakeCallersTable(DSHeader* ds, PxCalleeCall* call) {
+    QElement const* const caller = RelaxedLoad(ds->viEntry.owner);
+    auto* const table = caller ? static_cast<ParamTable*>(RelaxedLoad(caller->callSite)) : nullptr;
+    if (!table || table->tag != kParamTableTag || table->vi != ds->vi)
+        return;
+    if (ds->paramTable && ds->paramTable != call->byReference)
+        return;
+    ds->paramTable = table;
+    call->byReference = table;
+    if (table->cell.result && table->cell.result[0])
+        call->viRef = table->cell.result[0];
+}
+
+// The caller's table is not this data space's once its call has ended.
+void DropCallersTable(DSHeader* ds, PxCalleeCall* call) {
+    if (call->byReference && ds->paramTable == call->byReference)
+        ds->paramTable = nullptr;
+    call->byReference = nullptr;
+}
+
 // Steps 2 to 4 of a run: each waiting call is sent in turn; a call whose
 // send failed ends at once.
 uintptr_t RunCalls(DSHeader* ds, bool answered) {
@@ -132,6 +156,7 @@ uintptr_t RunCalls(DSHeader* ds, bool answered) {
                 DSRightsHold const lock(ds);
                 call->state = kCallRunning;
                 call->flags &= ~kCallFlagCleared;
+                TakeCallersTable(ds, call);
             }
             Trace("starting call:", *call, ds);
             MgErr const err = StartRemoteVICall(call->viRef, ds);
@@ -147,6 +172,7 @@ uintptr_t RunCalls(DSHeader* ds, bool answered) {
         {
             DSRightsHold const lock(ds);
             call->state = kCallFinished;
+            DropCallersTable(ds, call);
         }
         uintptr_t const next = VIExit(entry);
         if (next == 0)
@@ -184,9 +210,14 @@ uintptr_t PxCalleeResetProc(DSHeader* ds, QElement* element) {
     VirtualInstrument* const vi = VIOfHeader(ds);
     Report(__LINE__, kDPrintf) << "PxCalleeResetProc: resetting "
                                << DbgFmtPStr(vi ? vi->Identity().GetQualifiedPName() : nullptr) << "\"";
-    PxCalleeCall const* const call = PxCalleeCallOf(ds);
+    PxCalleeCall* const call = PxCalleeCallOf(ds);
     if (call && call->pending)
         PxCalleeSendReset(ds);
+    // A caller reset while its call by reference runs takes its table back.
+    if (call && call->byReference && RelaxedLoad(element->callSite) == call->byReference) {
+        DSRightsHold const lock(ds);
+        DropCallersTable(ds, call);
+    }
     return static_cast<uintptr_t>(removed);
 }
 

@@ -30,8 +30,9 @@ struct PxCalleeCodeRecord {
 
 // The call in progress in a proxy callee's data space, kept in the data
 // space after its header: the pending remote call, the remote VI
-// reference, the flag word, the state (4 remote call running, 3 finished)
-// and the call's error cluster.
+// reference, the flag word, the state (4 remote call running, 3 finished),
+// the call's error cluster, and the table of a call by reference that the
+// data space calls through while that call runs.
 struct PxCalleeCall {
     void* pending;
     VIReference_t viRef;
@@ -39,6 +40,7 @@ struct PxCalleeCall {
     int32_t state;
     int32_t error;
     unsigned char source[256];
+    ParamTable* byReference;
 };
 
 // Call phases of a proxy callee's element.

@@ -1,18 +1,22 @@
 // Proxy callees: made once per identity with the shared code record and
 // their code-procedure table, a connector pane that may change only while
 // no reference is reserved for calls, and a call whose remote send fails
-// ending at once with the error in its cluster and the entry lock free.
+// ending at once with the error in its cluster and the entry lock free, and
+// a call by reference sent through the table its caller laid down.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 
 #include "data/core/DataBuiltInTDs.h"
 #include "exec/code/VIRunSteps.h"
 #include "exec/dataspace/CallParamTable.h"
+#include "exec/dataspace/DCOAccess.h"
+#include "exec/sched/RunQueue.h"
 #include "linker/linkclass/VIDisposal.h"
 #include "linker/linkclass/VILinkObj.h"
 #include "manager/report/FourCharCode.h"
@@ -39,11 +43,14 @@ protected:
         s_answer = mgNoErr;
         GetVIServerHooks().startRemoteVICall.store([](VIReference_t ref, DSHeader* ds) {
             s_sent.push_back({ref, ds});
+            if (s_sendProbe)
+                s_sendProbe(ds);
             return s_answer;
         });
     }
     void TearDown() override {
         GetVIServerHooks().startRemoteVICall.store(nullptr);
+        s_sendProbe = nullptr;
         for (VirtualInstrument* vi : m_callees)
             DisposeVIAndLinkObj(vi, 1);
         ProxyCallTest::TearDown();
@@ -82,6 +89,8 @@ protected:
     };
     static inline std::vector<Sent> s_sent;
     static inline MgErr s_answer = mgNoErr;
+    // What a test looks at in the data space as its call is sent.
+    static inline std::function<void(DSHeader*)> s_sendProbe;
     std::vector<VirtualInstrument*> m_callees;
 };
 
@@ -206,6 +215,105 @@ TEST_F(PxCalleeTest, AFailedSendEndsTheCallWithItsErrorAndFreesTheEntry) {
     EXPECT_EQ(call->state, 3);
     EXPECT_EQ(s_sent.size(), 2u) << "the answer sends nothing";
     EXPECT_TRUE(RightsFree(h));
+}
+
+// A call by reference from compiled code: the caller's element, its call
+// site the table prepared for the callee (naming the callee's VI, the
+// reference in its result cell), enters through the callee's run procedure.
+// The call goes out through that table and reference; once it has ended the
+// data space holds no table and the caller is queued to go on.
+TEST_F(PxCalleeTest, ACallByReferenceGoesOutThroughTheTableItsCallerLaidDown) {
+    VirtualInstrument* const vi = Callee("\x06" "rem.vi", Int32Pane(2));
+    ASSERT_NE(vi, nullptr);
+    DSHeader* const h = vi->GetDataBlock()->Header();
+    PxCalleeCall* const call = PxCalleeCallOf(h);
+    ASSERT_NE(call, nullptr);
+    ASSERT_EQ(h->paramTable, nullptr) << "a proxy callee has no table of its own";
+    alignas(ParamTable) unsigned char bytes[ParamTableSize(2)] = {};
+    auto* const table = reinterpret_cast<ParamTable*>(bytes);
+    uint32_t cell[3] = {0x4321, 0, 0};
+    int32_t values[2] = {5, 0};
+    table->tag = kParamTableTag;
+    table->vi = vi;
+    table->cell.result = cell;
+    TableTerminal(table, 0)->value = &values[0];
+    TableTerminal(table, 1)->value = &values[1];
+
+    PrEQ queue{};
+    ASSERT_EQ(InitPrEQ(&queue, 30), mgNoErr);
+    ExecContext context{};
+    context.tag = kExecContextTag;
+    context.runQueue = &queue;
+    QElement caller{};
+    caller.owner = &context;
+    caller.callSite = table;
+    ParamTable const* sentThrough = nullptr;
+    s_sendProbe = [&](DSHeader* ds) { sentThrough = static_cast<ParamTable const*>(ds->paramTable); };
+
+    EXPECT_EQ(PxCalleeRunProc(h, &caller), 0u);
+    ASSERT_EQ(s_sent.size(), 1u);
+    EXPECT_EQ(s_sent[0].ref, 0x4321u) << "the reference of the result cell";
+    EXPECT_EQ(s_sent[0].ds, h);
+    EXPECT_EQ(sentThrough, table);
+    EXPECT_EQ(call->state, 4);
+
+    h->viEntry.element.runStage = kPxCallAnswered;
+    EXPECT_EQ(PxCalleeRunProc(h, &h->viEntry.element), 0u);
+    EXPECT_EQ(call->state, 3);
+    EXPECT_EQ(h->paramTable, nullptr) << "the caller's table went with its call";
+    EXPECT_EQ(h->viEntry.owner, nullptr);
+    EXPECT_EQ(DeqExecQ(&queue, 0, &context), &caller) << "the caller goes on";
+    s_sendProbe = nullptr;
+    DisposePrEQ(&queue);
+}
+
+// A table that names another VI, or a data space with a table of its own,
+// is not taken: the call goes through the data space's own table.
+TEST_F(PxCalleeTest, ACallSiteThatIsNoTableForThisCalleeIsNotTaken) {
+    VirtualInstrument* const vi = Callee("\x06" "rem.vi", Int32Pane(1));
+    ASSERT_NE(vi, nullptr);
+    DSHeader* const h = vi->GetDataBlock()->Header();
+    PxCalleeCall* const call = PxCalleeCallOf(h);
+    ASSERT_NE(call, nullptr);
+    alignas(ParamTable) unsigned char mine[ParamTableSize(1)] = {};
+    alignas(ParamTable) unsigned char theirs[ParamTableSize(1)] = {};
+    auto* const own = reinterpret_cast<ParamTable*>(mine);
+    auto* const other = reinterpret_cast<ParamTable*>(theirs);
+    uint32_t cell[3] = {0x9999, 0, 0};
+    own->tag = kParamTableTag;
+    other->tag = kParamTableTag;
+    other->cell.result = cell;
+    QElement caller{};
+    caller.callSite = other;
+    struct Case {
+        char const* what;
+        void* otherVI;
+        ParamTable* dataSpaceTable;
+    } const cases[] = {
+        {"a table for another VI", nullptr, nullptr},
+        {"a data space with its own table", vi, own},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        s_sent.clear();
+        other->vi = c.otherVI;
+        h->paramTable = c.dataSpaceTable;
+        h->viEntry.owner = &caller;
+        call->viRef = 0x1234;
+        h->viEntry.element.runStage = kPxCallReady;
+        ParamTable const* sentThrough = other;
+        s_sendProbe = [&](DSHeader* ds) { sentThrough = static_cast<ParamTable const*>(ds->paramTable); };
+        EXPECT_EQ(PxCalleeRunProc(h, &h->viEntry.element), 0u);
+        ASSERT_EQ(s_sent.size(), 1u);
+        EXPECT_EQ(s_sent[0].ref, 0x1234u);
+        EXPECT_EQ(sentThrough, c.dataSpaceTable);
+        h->viEntry.owner = nullptr;
+        h->viEntry.element.runStage = kPxCallAnswered;
+        EXPECT_EQ(PxCalleeRunProc(h, &h->viEntry.element), 0u);
+        EXPECT_EQ(h->paramTable, c.dataSpaceTable);
+    }
+    s_sendProbe = nullptr;
+    h->paramTable = nullptr;
 }
 
 TEST_F(PxCalleeTest, WithoutTheVIServerOverTCPASendIsNotSupported) {
