@@ -191,3 +191,10 @@ VirtualInstrument* NewVIOfType(int16_t viType, LinkIdentity const& identity) {
     }
     return nullptr;
 }
+
+Path_t** VirtualInstrument::GetVIPath() const {
+    for (Path_t** const path : {m_viPath, m_identity.GetPath()})
+        if (path && !FIsAPathOfType(path, fNotAPath))
+            return path;
+    return nullptr;
+}

@@ -286,7 +286,11 @@ public:
     // a clone shares them, their owner frees them.
     UHandle GetProbeWordsHandle() const { return m_probeWordsHandle; }
     void SetProbeWordsHandle(UHandle h) { m_probeWordsHandle = h; }
-    Path_t** GetVIPath() const { return m_viPath; }
+    // The VI's file: the path it was given, else the one its identity was
+    // loaded from (a VI read from a file has only that); null for neither.
+    Path_t** GetVIPath() const;
+    // The path it was given, which it owns.
+    Path_t** OwnVIPath() const { return m_viPath; }
     void SetVIPath(Path_t** path) { m_viPath = path; }
     UHandle GetPathHandle() const { return m_pathHandle; }
     void SetPathHandle(UHandle h) { m_pathHandle = h; }

@@ -5,22 +5,8 @@
 
 namespace {
 
-bool IsAPath(Path_t** path) {
-    return path && !FIsAPathOfType(path, fNotAPath);
-}
-
-// The caller's file: its own path, else the one its identity was loaded
-// from (a VI read from a file keeps its path there only).
-Path_t** CallerPath(VirtualInstrument const* caller) {
-    if (!caller)
-        return nullptr;
-    if (IsAPath(caller->GetVIPath()))
-        return caller->GetVIPath();
-    return IsAPath(caller->Identity().GetPath()) ? caller->Identity().GetPath() : nullptr;
-}
-
 MgErr CallerFolder(VirtualInstrument const* caller, Path_t** folder) {
-    Path_t** const own = CallerPath(caller);
+    Path_t** const own = caller ? caller->GetVIPath() : nullptr;
     return own ? FDirName(own, folder) : FAppPath(folder);
 }
 

@@ -219,7 +219,7 @@ void VIFreeRemainingData(VirtualInstrument* vi) {
     }
     if (owns) {
         FreeHandle(vi->GetAuxHandle());
-        if (Path_t** const path = vi->GetVIPath())
+        if (Path_t** const path = vi->OwnVIPath())
             FDisposePath(path);
         FreeHandle(vi->GetPathHandle());
     }

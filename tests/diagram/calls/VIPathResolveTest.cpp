@@ -45,7 +45,8 @@ TEST_F(VIPathResolveTest, AVIReadFromAFileTakesTheFolderOfItsIdentitysPath) {
     OwnedPath const file = Owned(fAbsPath, {"c", "vis", "Caller.vi"});
     std::unique_ptr<VirtualInstrument> const loaded =
         NewTestVI(reinterpret_cast<unsigned char const*>("\x09" "Caller.vi"), nullptr, file.get());
-    ASSERT_EQ(loaded->GetVIPath(), nullptr);
+    ASSERT_EQ(loaded->OwnVIPath(), nullptr);
+    EXPECT_EQ(loaded->GetVIPath(), loaded->Identity().GetPath());
     OwnedPath const rel = Owned(fRelPath, {"sub.vi"});
     Path_t** out = nullptr;
     ASSERT_EQ(ResolveVIPath(loaded.get(), rel.get(), &out), mgNoErr);
