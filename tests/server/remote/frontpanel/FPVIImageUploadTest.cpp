@@ -136,8 +136,8 @@ TEST_F(FPVIImageUploadTest, ADebuggingUploadOfCodeForAnotherProcessorIsRefused) 
 }
 
 // The VI server's references, started before the context is made so that
-// its application has its reference; the panel finds a reference's VI as
-// the engine's start-up lets it.
+// its application has its reference, and its services as the engine's
+// start-up installs them.
 class FPVIUploadHoldTest : public FPVIImageUploadTest {
 protected:
     void SetUp() override {
@@ -148,10 +148,6 @@ protected:
         m_events = GetMainEventServices();
         m_execVI = GetExecVIServices();
         InstallVIServerServices();
-        GetPanelHooks().resolveVIRef.store([](VIReference_t cookie) -> VirtualInstrument* {
-            VIRef* const record = ResolveVIRef(cookie);
-            return record ? record->vi : nullptr;
-        });
     }
     void TearDown() override {
         GetExecVIServices() = m_execVI;
