@@ -11,6 +11,7 @@
 #include "server/remote/frontpanel/FPConnection.h"
 #include "server/remote/frontpanel/FPConnectionIO.h"
 #include "server/remote/frontpanel/FPDebugRequests.h"
+#include "server/remote/frontpanel/FPDownloadAck.h"
 #include "server/remote/frontpanel/FPControl.h"
 #include "server/remote/frontpanel/FPPDialogAnswers.h"
 #include "server/remote/frontpanel/FPServerHandlers.h"
