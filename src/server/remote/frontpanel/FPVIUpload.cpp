@@ -67,9 +67,8 @@ DSHeader* ProbedDataSpace(uint32_t viRef) {
 
 // The reference, the observers and the probe of a loaded VI.
 MgErr HoldLoadedVI(FPServerConnection* conn, VirtualInstrument* vi, FPVIImage const& image, VIReference_t* ref) {
+    // A probe whose data space went meanwhile is loaded unhooked.
     DSHeader* const probed = ProbedDataSpace(image.probeVIRef);
-    if (image.probeVIRef && !probed)
-        return kFPErrVIRefDoesNotResolve;
     if (MgErr const err = GetVIRefForVI(vi, ref, kUploadRefOptions, nullptr))
         return err;
     if (MgErr const err = conn->AddVIRef(*ref, image.requestedName, 1))

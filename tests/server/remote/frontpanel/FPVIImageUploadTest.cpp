@@ -27,7 +27,6 @@
 #include "server/remote/RTHostLoadFixture.h"
 #include "server/remote/download/RTHostView.h"
 #include "server/remote/frontpanel/FPConnection.h"
-#include "server/remote/frontpanel/FPPControl.h"
 #include "server/remote/frontpanel/FPPVIQueries.h"
 #include "server/remote/frontpanel/FPVIImage.h"
 #include "server/remote/frontpanel/FPVIUpload.h"
@@ -201,19 +200,21 @@ TEST_F(FPVIUploadHoldTest, AnUploadThatDoesNotLoadLeavesNoReference) {
     EXPECT_EQ(m_panel->GetOpenVIRefCount(), 0);
 }
 
-// A probe of a data space that no reference names is refused, and the VI
-// loaded for it goes again.
-TEST_F(FPVIUploadHoldTest, AProbeOfADataSpaceNoLongerThereIsRefusedAndItsVIGoes) {
+// A probe of a data space that no reference names any more loads unhooked,
+// held by the client's reference like any other upload.
+TEST_F(FPVIUploadHoldTest, AProbeOfADataSpaceNoLongerThereLoadsUnhooked) {
     MainContextAs const main(Context());
     FPUploadRequest request;
     request.image = Upload(Fixture("sum.vi"), "sum.vi");
     SetALong(request.image.data() + 564, 0x4321);
-    int32_t const before = TestSetCount(Context());
     VIReference_t ref = 0;
-    EXPECT_EQ(FPPLoadUploadedVI(m_panel.get(), request, 7, &ref), kFPErrVIRefDoesNotResolve);
-    EXPECT_EQ(ref, 0u);
-    EXPECT_EQ(m_panel->GetOpenVIRefCount(), 0);
-    EXPECT_EQ(TestSetCount(Context()), before);
+    EXPECT_EQ(FPPLoadUploadedVI(m_panel.get(), request, 7, &ref), mgNoErr);
+    VirtualInstrument* const vi = GetPanelHooks().resolveVIRef.load()(ref);
+    ASSERT_NE(vi, nullptr);
+    EXPECT_EQ(vi->GetProbedDS(), nullptr);
+    EXPECT_EQ(m_panel->GetOpenVIRefCount(), 1);
+    m_panel->CloseSelf(0);
+    EXPECT_FALSE(IsValidVI(vi));
 }
 
 }  // namespace ZB_FILE_LOCAL
