@@ -53,7 +53,6 @@ int32_t DisposeClone(intptr_t arg, intptr_t, intptr_t, intptr_t) {
     }
     int32_t const number = entry->second;
     ClientClones().erase(entry);
-    pending->watcher->Get()->SetPurgeability(1);
     VirtualInstrument* const source = clone->CloneSource();
     DataSpace* const ds = clone->GetDataBlock();
     if (ds)
@@ -73,10 +72,6 @@ VirtualInstrument* NewClientClone(VirtualInstrument* vi) {
         return nullptr;
     if (DataSpace* const ds = clone->GetDataBlock())
         ExecReset(ds, 1);
-    // The client's reference is not what keeps the clone: its last
-    // observer is.
-    if (VILinkObj* const obj = clone->GetLinkObj())
-        obj->SetPurgeability(0);
     ClientClones()[clone] = number;
     return clone;
 }
