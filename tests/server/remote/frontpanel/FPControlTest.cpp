@@ -2,8 +2,12 @@
 // requests queued and granted, the control time limit of the VI access
 // list (one second is a few milliseconds here), the timer that asks the
 // controller to give control up, the longest waiter winning and clients the
-// access list does not let control.
+// access list does not let control; eight panels passing control round while
+// an indicator changes under them.
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -13,6 +17,8 @@
 #include "exec/support/DataSpaceTestSupport.h"
 #include "linker/vihooks/VITestSet.h"
 #include "server/remote/frontpanel/FPLoopbackSupport.h"
+#include "server/remote/frontpanel/FPPVINotices.h"
+#include "server/remote/frontpanel/FPServerHandlers.h"
 #include "server/remote/frontpanel/FPTestVI.h"
 #include "server/panel/FPObserver.h"
 #include "server/panel/FPObserverList.h"
@@ -197,6 +203,74 @@ TEST_F(FPControlTest, AControllerThatDisconnectsPassesControlToTheFirstRequester
     EXPECT_EQ(m_t.vi->GetLocalObserver(), local);
     EXPECT_EQ(local->next, nullptr);
     EXPECT_TRUE(local->Answers());
+}
+
+// Eight panels watch a VI whose indicator changes two thousand times on a
+// thread of its own while control goes round all eight in turn: each
+// panel's messages come one after the other, the window acknowledgements
+// flow, every panel that ends viewing hears the indicator after its last
+// change, and one panel at a time controls the VI.
+TEST_F(FPControlTest, EightPanelsFollowAnIndicatorWhileControlGoesRoundThemAll) {
+    constexpr int kPanels = 8;
+    constexpr int kChanges = 2000;
+    // The changing thread waits while a queue holds more than this.
+    constexpr int32_t kQueueBound = 100;
+    SetLists({"c+*"}, {std::to_string(kNoLimitEntry) + "+*"});
+    std::vector<Panel*> panels;
+    for (int i = 0; i < kPanels; ++i)
+        panels.push_back(&OpenPanel());
+    DSHeader* const ds = m_t.ds->Header();
+    auto const controllers = [&] {
+        std::lock_guard<std::recursive_mutex> const hold(ObserversListRights());
+        int n = 0;
+        for (Panel* p : panels)
+            n += Observer(*p)->Status() == kFPObsControl ? 1 : 0;
+        return n;
+    };
+    std::atomic<bool> changed{false};
+    std::thread indicator([&] {
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(6 * kFPWaitMs);
+        for (int n = 0; n < kChanges; ++n) {
+            for (Panel* p : panels)
+                while (p->conn->writeQueue.Count() > kQueueBound && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::yield();
+            FPPNotifyDCOUpdate(ds, 0);
+        }
+        changed = true;
+    });
+    ASSERT_NE(SendAndAwait(*panels[0], kRequestControl, kFPServerControlRequestReply, kFPControlGranted), nullptr);
+    for (int i = 1; i < kPanels; ++i) {
+        ASSERT_NE(SendAndAwait(*panels[i], kRequestControl, kFPServerControlRequestReply, kFPControlQueued), nullptr);
+        SendOnly(*panels[i - 1], kGiveupControl);
+        ASSERT_NE(SendAndAwait(*panels[i], 0, kFPServerControlRequestReply, kFPControlGranted), nullptr) << i;
+        EXPECT_EQ(controllers(), 1) << "after the hand-over to panel " << i;
+    }
+    EXPECT_TRUE(FPPump([&] { return changed.load(); }, 6 * kFPWaitMs));
+    indicator.join();
+    // A last change once control has gone round, then a marker after it.
+    FPPNotifyDCOUpdate(ds, 0);
+    for (Panel* p : panels)
+        FPPSendVIState(p->conn, p->ref);
+    for (int i = 0; i < kPanels; ++i) {
+        Panel& p = *panels[i];
+        ASSERT_NE(SendAndAwait(p, 0, kFPServerVIState, 0), nullptr) << "panel " << i;
+        std::vector<wire::FPPFrame> const& frames = p.client.frames();
+        int updates = 0;
+        for (size_t k = 0; k < frames.size(); ++k) {
+            if (k > 0) {
+                EXPECT_EQ(frames[k].SeqNo(), frames[k - 1].SeqNo() + 1) << "panel " << i << " message " << k;
+            }
+            updates += frames[k].OpCode() == kFPServerDCOUpdate ? 1 : 0;
+        }
+        EXPECT_GT(p.conn->lastAckedByPeer, 0u) << "panel " << i;
+        EXPECT_LE(updates, kChanges) << "panel " << i;
+        if (i < kPanels - 1) {
+            EXPECT_GT(updates, 0) << "panel " << i;
+            EXPECT_EQ(frames[frames.size() - 2].OpCode(), uint32_t{kFPServerDCOUpdate})
+                << "panel " << i << " ends on the indicator's last change";
+        }
+        EXPECT_TRUE(p.client.IsOpen()) << "panel " << i;
+    }
 }
 
 }  // namespace ZB_FILE_LOCAL
