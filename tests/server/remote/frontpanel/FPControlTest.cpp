@@ -228,6 +228,7 @@ TEST_F(FPControlTest, EightPanelsFollowAnIndicatorWhileControlGoesRoundThemAll) 
         return n;
     };
     std::atomic<bool> changed{false};
+    // The rotation only expects, so that the thread is always joined.
     std::thread indicator([&] {
         auto const deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(6 * kFPWaitMs);
         for (int n = 0; n < kChanges; ++n) {
@@ -238,36 +239,55 @@ TEST_F(FPControlTest, EightPanelsFollowAnIndicatorWhileControlGoesRoundThemAll) 
         }
         changed = true;
     });
-    ASSERT_NE(SendAndAwait(*panels[0], kRequestControl, kFPServerControlRequestReply, kFPControlGranted), nullptr);
+    EXPECT_NE(SendAndAwait(*panels[0], kRequestControl, kFPServerControlRequestReply, kFPControlGranted), nullptr);
     for (int i = 1; i < kPanels; ++i) {
-        ASSERT_NE(SendAndAwait(*panels[i], kRequestControl, kFPServerControlRequestReply, kFPControlQueued), nullptr);
+        EXPECT_NE(SendAndAwait(*panels[i], kRequestControl, kFPServerControlRequestReply, kFPControlQueued), nullptr);
         SendOnly(*panels[i - 1], kGiveupControl);
-        ASSERT_NE(SendAndAwait(*panels[i], 0, kFPServerControlRequestReply, kFPControlGranted), nullptr) << i;
+        EXPECT_NE(SendAndAwait(*panels[i], 0, kFPServerControlRequestReply, kFPControlGranted), nullptr) << i;
         EXPECT_EQ(controllers(), 1) << "after the hand-over to panel " << i;
     }
     EXPECT_TRUE(FPPump([&] { return changed.load(); }, 6 * kFPWaitMs));
     indicator.join();
-    // A last change once control has gone round, then a marker after it.
+    // A last change once control has gone round, then markers after it,
+    // enough for every client to acknowledge its window.
+    constexpr int kMarkers = 5;
     FPPNotifyDCOUpdate(ds, 0);
     for (Panel* p : panels)
-        FPPSendVIState(p->conn, p->ref);
+        for (int m = 0; m < kMarkers; ++m)
+            FPPSendVIState(p->conn, p->ref);
     for (int i = 0; i < kPanels; ++i) {
-        Panel& p = *panels[i];
-        ASSERT_NE(SendAndAwait(p, 0, kFPServerVIState, 0), nullptr) << "panel " << i;
+        Panel& p = *panels[static_cast<size_t>(i)];
+        Step(p.client, [&](wire::FPPClient& c) {
+            int states = 0;
+            c.Await([&](wire::FPPFrame const& f) { return f.OpCode() == kFPServerVIState && ++states == kMarkers; },
+                    kFPWaitMs);
+        });
+    }
+    EXPECT_TRUE(FPPump([&] {
+        for (Panel* p : panels)
+            if (p->conn->lastAckedByPeer == 0)
+                return false;
+        return true;
+    })) << "every client acknowledges its window";
+    for (int i = 0; i < kPanels; ++i) {
+        Panel& p = *panels[static_cast<size_t>(i)];
         std::vector<wire::FPPFrame> const& frames = p.client.frames();
         int updates = 0;
+        size_t lastUpdate = 0;
         for (size_t k = 0; k < frames.size(); ++k) {
             if (k > 0) {
                 EXPECT_EQ(frames[k].SeqNo(), frames[k - 1].SeqNo() + 1) << "panel " << i << " message " << k;
             }
-            updates += frames[k].OpCode() == kFPServerDCOUpdate ? 1 : 0;
+            if (frames[k].OpCode() == kFPServerDCOUpdate) {
+                ++updates;
+                lastUpdate = k;
+            }
         }
-        EXPECT_GT(p.conn->lastAckedByPeer, 0u) << "panel " << i;
-        EXPECT_LE(updates, kChanges) << "panel " << i;
+        EXPECT_LE(updates, kChanges + 1) << "panel " << i;
         if (i < kPanels - 1) {
-            EXPECT_GT(updates, 0) << "panel " << i;
-            EXPECT_EQ(frames[frames.size() - 2].OpCode(), uint32_t{kFPServerDCOUpdate})
-                << "panel " << i << " ends on the indicator's last change";
+            // A viewer: the last change is the last thing it heard before the markers.
+            ASSERT_GT(updates, 0) << "panel " << i;
+            EXPECT_EQ(frames.size() - lastUpdate - 1, static_cast<size_t>(kMarkers)) << "panel " << i;
         }
         EXPECT_TRUE(p.client.IsOpen()) << "panel " << i;
     }
