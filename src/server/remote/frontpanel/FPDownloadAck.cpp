@@ -103,8 +103,18 @@ MgErr Built(FPServerConnection* conn, VirtualInstrument* vi, DSHeader* ds, FPPac
     if (Observe(conn, vi, header) && ds->frontPanel)
         DSAttachFrontPanel(DataSpaceOf(ds), ds->frontPanel, 0, 0);
     if (conn->remoteDebug && op != kFPClientSubVIDownloadAck) {
-        Hold hold(ObserversListRights());
-        EnsureLocalObserver(vi, kFPObsControl);
+        {
+            Hold hold(ObserversListRights());
+            EnsureLocalObserver(vi, kFPObsControl);
+        }
+        // A server that took more than one debugging client since it
+        // started sends the whole debugging state; else the client is asked
+        // for its node flags.
+        RDProtocolGlobals const* const server = RDServerOf(conn->rdContext);
+        bool const full = server && server->GetAcceptedCount() > 1;
+        FPMsgInfo msg;
+        conn->InitMsgInfo(&msg, full ? kFPServerDbgVIStateFull : kFPReqNodeFlags, 0, ref);
+        conn->SendPacket(&msg, 0);
     }
     if (op == kFPClientSubPanelDownloadAck)
         JoinOwnerPanel(conn, vi, header.Arg(1));

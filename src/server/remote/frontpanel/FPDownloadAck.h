@@ -12,7 +12,9 @@ class FPServerConnection;
 // debugging acknowledgement). Otherwise the client observes the VI (a
 // subpanel's also its owner, h24), the VI keeps a local observer (with
 // control when nobody controls it; a debugging client's VI gives its local
-// panel control) and its panel attached; the client gets one
+// panel control and the client is sent the VI's whole debugging state when
+// the debugging server took more than one client since it started, else a
+// request for its node flags) and its panel attached; the client gets one
 // kFPServerDCOUpdate per object (a debugging client only with the panel
 // attached), then kFPServerVIState, and the connection's mapping every
 // published object reference of the VI. The subVI acknowledgement finishes

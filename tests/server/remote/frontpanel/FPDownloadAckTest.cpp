@@ -1,7 +1,8 @@
 // A panel client's acknowledgement of a VI image over loopback: once built,
 // the client observes the VI, which keeps a local observer, and gets one
 // object update per front-panel object and then the VI's state; a second
-// acknowledgement adds no second observer.
+// acknowledgement adds no second observer; a debugging client is asked for
+// its node flags.
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -9,9 +10,11 @@
 #include "context/support/ContextChain.h"
 #include "data/support/DataServicesScope.h"
 #include "manager/app/ZBCodeABI.h"
+#include "server/net/FPConnWriteQueElm.h"
 #include "server/panel/FPObserver.h"
 #include "server/panel/FPObserverList.h"
 #include "server/panel/PanelHooks.h"
+#include "server/remote/frontpanel/FPDownloadAck.h"
 #include "server/remote/frontpanel/FPLoopbackSupport.h"
 #include "server/remote/frontpanel/FPTestVI.h"
 #include "typedesc/builtin/TDTable.h"
@@ -110,6 +113,33 @@ TEST_F(FPDownloadAckTest, ASecondAcknowledgementAddsNoSecondObserver) {
     ASSERT_FALSE(Acknowledge().empty());
     ASSERT_FALSE(Acknowledge().empty());
     EXPECT_EQ(RemoteObservers(), 1);
+}
+
+// A debugging client without its panel attached gets no values; a server
+// that took no second debugging client asks it for its node flags before
+// the VI's state.
+TEST_F(FPDownloadAckTest, ADebuggingClientIsAskedForItsNodeFlagsThenGetsTheState) {
+    FPServerConnection debugger(reinterpret_cast<unsigned char const*>("\x01" "d"), 0x7F000001, 1, 0, true);
+    // Still connecting: its messages stay queued for the test to take.
+    debugger.state = kConnConnecting;
+    ASSERT_EQ(debugger.AddVIRef(kRef, nullptr, 0), mgNoErr);
+    FPPacketHeader header{};
+    header.w[kFPWordViRef] = kRef;
+    header.w[kFPWordOpCode] = kFPClientDownloadVIAck;
+    FPPDownloadAck(&debugger, header);
+    std::vector<uint32_t> sent;
+    while (ConnWriteQueElm* const elm = debugger.writeQueue.Dequeue()) {
+        sent.push_back(static_cast<FPConnWriteQueElm*>(elm)->Msg().opCode);
+        elm->DeleteSelf();
+    }
+    EXPECT_EQ(sent, (std::vector<uint32_t>{kFPReqNodeFlags, kFPServerVIState}));
+    {
+        std::lock_guard<std::recursive_mutex> const hold(ObserversListRights());
+        EXPECT_NE(FindRemoteFPObserver(m_t.vi.get(), &debugger), nullptr);
+        EXPECT_NE(GetLocalFPObserver(m_t.vi.get()), nullptr);
+    }
+    RemoveAllFPObservers(m_t.vi.get());
+    debugger.state = kConnClosed;
 }
 
 }  // namespace ZB_FILE_LOCAL
