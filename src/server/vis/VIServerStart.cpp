@@ -85,6 +85,15 @@ MgErr AppServerStartStop(int32_t init) {
     return mgNoErr;
 }
 
+VirtualInstrument* PanelVIOfVIRef(uint32_t cookie) {
+    VIRef* const ref = ResolveVIRef(cookie);
+    if (!ref)
+        return nullptr;
+    DSHeader* const header = ref->targetDS ? ref->targetDS->Header() : nullptr;
+    auto* const shown = header ? static_cast<VirtualInstrument*>(header->vi) : nullptr;
+    return shown ? shown : ref->vi;
+}
+
 void InstallVIServerServices() {
     ContextServices& s = GetContextServices();
     s.newVIRef = NewContextVIRef;
@@ -92,10 +101,7 @@ void InstallVIServerServices() {
     s.releaseVIRef = [](uint32_t cookie) { VIRefRelease(cookie); };
     GetThisAppHooks().releaseVIRef.store(ViroRelease);
     InstallFPObserverServices();
-    GetPanelHooks().resolveVIRef.store([](VIReference_t cookie) -> VirtualInstrument* {
-        VIRef* const ref = ResolveVIRef(cookie);
-        return ref ? ref->vi : nullptr;
-    });
+    GetPanelHooks().resolveVIRef.store(PanelVIOfVIRef);
     GetObjRefHooks().fpAddObjRefMapping.store(FPPublishObjRef);
     GetObjRefHooks().fpRemoveObjRefMapping.store([](ZBObjReference_t cookie) { FPForgetObjRef(cookie); });
     GetPanelHooks().releaseObjRef.store([](ZBObjReference_t cookie) {

@@ -14,5 +14,11 @@ void VIServerStop();
 // init 1: start, 0: stop.
 MgErr AppServerStartStop(int32_t init);
 
+class VirtualInstrument;
+
 void InstallVIServerServices();
+// The VI a panel shows for a VI reference (the panel hooks' resolution):
+// that of the reference's data space, a clone's for a clone's reference,
+// else the reference's VI; null for no reference.
+VirtualInstrument* PanelVIOfVIRef(uint32_t cookie);
 MgErr InstallVIServerGenCallbacks();

@@ -70,6 +70,7 @@ HookNames EmptyRTChannelHooks() {
     ZB_HOOK_ENTRY(census, table, givePurgeProtection);
     ZB_HOOK_ENTRY(census, table, viOfLinkObj);
     ZB_HOOK_ENTRY(census, table, linkObjName);
+    ZB_HOOK_ENTRY(census, table, sendMultiDebugStep);
     return census.Take();
 }
 

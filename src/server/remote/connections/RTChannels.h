@@ -46,6 +46,9 @@ struct RTChannelHooks {
     // qualified name (a Pascal string).
     VirtualInstrument* (*viOfLinkObj)(void* linkObj) = nullptr;
     unsigned char const* (*linkObjName)(void* linkObj) = nullptr;
+    // kOpDoMultiDebugStep of a VI on a host channel (posted 1171).
+    MgErr (*sendMultiDebugStep)(VirtualInstrument* vi, intptr_t startNode, intptr_t nodeCount, intptr_t element,
+                                intptr_t flag1, intptr_t flag2) = nullptr;
 };
 
 RTChannelHooks& GetRTChannelHooks();

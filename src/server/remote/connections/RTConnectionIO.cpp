@@ -655,8 +655,7 @@ MgErr PostAckToHost(RTProtocol* protocol, void* linkObj, uint32_t hostChannel, u
 
 void RZBFinishWriteToFifoQue(RTProtocol* protocol, intptr_t opCode, intptr_t linkObj, intptr_t hostChannel,
                              intptr_t replyOpCode, intptr_t error, intptr_t answeredSeq, intptr_t result) {
-    // 1171 comes with the VI notices.
-    if (opCode != kOpAckOpCode && opCode != kOpEmptySSQAndEnQRunQ) {
+    if (opCode != kOpAckOpCode && opCode != kOpEmptySSQAndEnQRunQ && opCode != kOpDoMultiDebugStep) {
         Report(kDWarnInternal, "RZBFinishWriteToFiFoQue got unhandled opcode");
         return;
     }
@@ -664,6 +663,14 @@ void RZBFinishWriteToFifoQue(RTProtocol* protocol, intptr_t opCode, intptr_t lin
     void* link = reinterpret_cast<void*>(linkObj);
     if (link && (!h.isValidLinkObj || !h.isValidLinkObj(link)))
         link = nullptr;
+    if (opCode == kOpDoMultiDebugStep) {
+        // The step of a VI of a serving context; the words after the link
+        // object are the step's.
+        VirtualInstrument* const vi = link && h.viOfLinkObj && protocol->RTProtoServer() ? h.viOfLinkObj(link) : nullptr;
+        if (vi && h.sendMultiDebugStep)
+            h.sendMultiDebugStep(vi, hostChannel, replyOpCode, error, answeredSeq, result);
+        return;
+    }
     if (opCode == kOpEmptySSQAndEnQRunQ && link && h.viOfLinkObj && protocol->RTProtoServer())
         if (VirtualInstrument* const vi = h.viOfLinkObj(link))
             RTEmptySSQIntoRunQ(vi);

@@ -10,6 +10,7 @@
 #include "server/net/FPConnWriteQueElm.h"
 #include "server/panel/FPObserverList.h"
 #include "server/panel/PanelHooks.h"
+#include "server/remote/frontpanel/FPClientClones.h"
 #include "server/remote/frontpanel/FPConnTable.h"
 #include "server/remote/frontpanel/FPConnectionIO.h"
 #include "server/remote/frontpanel/FPPControl.h"
@@ -217,6 +218,7 @@ void FPServerConnection::CloseSelf(int32_t) {
             continue;
         }
         FPPRemoveRemoteObserver(vi, this, 0, ref, 1);
+        FPPDisposeCloneWhenUnobserved(vi);
         VIRefRelease(ref);
     }
     if (remoteDebug)

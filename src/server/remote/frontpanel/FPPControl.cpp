@@ -9,6 +9,7 @@
 #include "server/panel/FPObserverList.h"
 #include "server/panel/FPObserverWalk.h"
 #include "server/remote/frontpanel/FPAdmission.h"
+#include "server/remote/frontpanel/FPClientClones.h"
 #include "server/remote/frontpanel/FPConnection.h"
 #include "server/remote/frontpanel/FPPVINotices.h"
 #include "server/remote/frontpanel/FPPVIQueries.h"
@@ -192,6 +193,9 @@ MgErr FPPCloseClientVIRef(FPServerConnection* conn, VIReference_t ref) {
 MgErr FPPCloseClientVIRefOf(FPServerConnection* conn, VirtualInstrument* vi, VIReference_t ref) {
     conn->DeleteVIRef(ref);
     FPPRemoveRemoteObserver(vi, conn, 0, ref, 1);
+    // Before the release, which may purge the clone's source and with it
+    // the clone.
+    FPPDisposeCloneWhenUnobserved(vi);
     return VIRefRelease(ref);
 }
 

@@ -97,6 +97,7 @@ enum FPOpCode : uint32_t {
     kFPClientGetProbeValue = 79,
     kFPServerProbeValue = 80,
     kFPExecOpenFP = 83,
+    kFPServerDbgVIStateFull = 84,
     kFPServerDbgVIState = 85,
     kFPServerSetVIPaused = 87,
     kFPServerDbgDownloadVI = 91,

@@ -5,18 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "context/app/HierarchyOpen.h"
-#include "manager/config/ConfigAccess.h"
 #include "manager/report/DebugStream.h"
 #include "manager/time/TimeManager.h"
 #include "server/remote/frontpanel/FPAdmission.h"
 #include "server/remote/frontpanel/FPConnection.h"
 #include "server/remote/frontpanel/FPConnectionIO.h"
 #include "server/remote/frontpanel/FPDebugRequests.h"
+#include "server/remote/frontpanel/FPDownloadAck.h"
 #include "server/remote/frontpanel/FPControl.h"
 #include "server/remote/frontpanel/FPPDialogAnswers.h"
 #include "server/remote/frontpanel/FPServerHandlers.h"
-#include "server/remote/frontpanel/FPVIImage.h"
+#include "server/remote/frontpanel/FPVIUpload.h"
 #include "server/remote/frontpanel/FPVIRequest.h"
 #include "server/remote/frontpanel/RDProtocolGlobals.h"
 
@@ -25,7 +24,6 @@ static const char _rcsid_[] = "";
 namespace {
 
 constexpr char kSource[] = "server/FPProtocol";
-constexpr char kFPUploadAllowedKey[] = "FPPanelVIUploadAllowed";
 
 // The Pascal string at the start of a tail (the client's name of an open,
 // the VI name of a request), cut to the tail.
@@ -115,22 +113,9 @@ int32_t FPServerConnection::CommandAction(MgErr err) {
         break;
     }
     case kFPDownloadVI:
-    case kFPDownloadProbeVI: {
-        // A panel viewer uploads compiled VIs only where the settings allow it.
-        MgErr err = mgNotSupported;
-        if (remoteDebug || CfgGetBool(CfgKey(kFPUploadAllowedKey).text, false)) {
-            std::vector<uint8_t> const& tail = receivedMsgs.back().tail;
-            VirtualInstrument* vi = nullptr;
-            err = LoadVIFromMemImage(remoteDebug ? rdContext : gMyComputerZBContext, tail.data(),
-                                     static_cast<uint32_t>(tail.size()), &vi, this);
-        }
-        FPMsgInfo ack;
-        InitMsgInfo(&ack, kFPLoadVIAck, 0, received.w[kFPWordViRef]);
-        ack.refSeqNo = seqNo;
-        ack.error = err;
-        SendPacket(&ack, 0);
+    case kFPDownloadProbeVI:
+        FPPReceiveVIUpload(this, received, receivedMsgs.back().tail);
         break;
-    }
     case kFPClientVIRequest: {
         std::string const text = OpenClientName(receivedMsgs.back().tail);
         unsigned char name[256] = {static_cast<unsigned char>(text.size())};

@@ -1,6 +1,5 @@
 // Handlers of the server connection's dispatch beyond admission and
-// control: the controller gate, download acknowledgements, the close of a
-// panel, acknowledgements carrying a client's failure.
+// control: the controller gate, the close of a panel, the VI state.
 #pragma once
 
 #include <cstdint>
@@ -14,12 +13,6 @@ class FPServerConnection;
 // performed: ref resolves and the VI's controlling observer is this
 // connection's. Other op-codes pass.
 bool FPPControllerAllows(FPServerConnection* conn, uint32_t opCode, uint32_t ref);
-
-// kFPClientDownloadVIAck, kFPClientSubVIDownloadAck,
-// kFPClientSubPanelDownloadAck and kFPClientDbgDownloadVIAck: the client
-// built the panel (it observes the VI and gets its values and state) or
-// failed (its reference goes).
-void FPPDownloadAck(FPServerConnection* conn, FPPacketHeader const& header);
 
 // kFPClientCloseVI: the client's observer and its reference of the VI go.
 void FPPClientClosePanel(FPServerConnection* conn, uint32_t ref);

@@ -11,8 +11,10 @@
 #include "server/panel/PanelHooks.h"
 #include "server/panel/RemotePanelVIs.h"
 #include "server/remote/frontpanel/FPAdmission.h"
+#include "server/remote/frontpanel/FPClientClones.h"
 #include "server/remote/frontpanel/FPConnection.h"
 #include "server/remote/frontpanel/FPMsgLayout.h"
+#include "server/remote/frontpanel/FPPControl.h"
 #include "server/remote/frontpanel/FPVIRequest.h"
 #include "server/vis/refs/VIRefOpen.h"
 #include "server/web/WebServer.h"
@@ -61,19 +63,24 @@ MgErr FPPOpenVIForClient(FPServerConnection* conn, VirtualInstrument* vi, unsign
     if (!ref) {
         if (panel && !PanelType(vi->GetVIType()))
             return Refuse(conn, name, kFPErrVINotPanelKind, seqNo, 0);
-        if (GetVIRefForVI(vi, &ref, 0, nullptr) != mgNoErr || conn->AddVIRef(ref, name, 0) != mgNoErr)
+        if (FPPOpenClientVIRef(conn, vi, name, 0, &ref, &vi) != mgNoErr)
             return Refuse(conn, name, kFPErrVIGeneral, seqNo, 0);
         if (panel && vi->GetExecState() == 0)
             return Refuse(conn, name, kFPErrVINotRunnable, seqNo, kResultNotRunnable);
-        if (vi->GetVIFlags() & kForbiddenStates)
+        FPPSetRemoteRunMode(conn, vi);
+        if (vi->GetVIFlags() & kForbiddenStates) {
+            FPPRestoreRunMode(conn, vi);
             return Refuse(conn, name, kFPErrVIForbiddenState, seqNo, kResultRunMode);
+        }
     }
     FPMsgInfo msg;
     conn->InitMsgInfo(&msg, kFPDownloadVI, 0, ref);
     msg.refSeqNo = seqNo;
     FPMsgSetText(msg, 0, 0, name);
-    if (MgErr const err = conn->SendPacket(&msg, 0))
+    if (MgErr const err = conn->SendPacket(&msg, 0)) {
+        FPPRestoreRunMode(conn, vi);
         return Refuse(conn, name, err, seqNo, 0);
+    }
     FPPLogAccess(conn, name, kFPLogVIReqAllowed, mgNoErr, nullptr);
     return mgNoErr;
 }

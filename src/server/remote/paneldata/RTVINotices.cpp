@@ -8,6 +8,8 @@
 #include "exec/dataspace/CleanupVIServices.h"
 #include "exec/dataspace/DataSpace.h"
 #include "linker/vihooks/VITestSet.h"
+#include "server/remote/connections/RTChannels.h"
+#include "server/remote/paneldata/RTMultiDebugStep.h"
 #include "server/remote/paneldata/RTVISenders.h"
 
 namespace {
@@ -125,4 +127,5 @@ void InstallRTVINotices() {
     gCleanupVIHooks.notifyHostDSCleanup.store(RTNoticeCallCleanupProcs);
     gCleanupVIHooks.notifyHostVIIdleCleanup.store(RTNoticeCallResetCleanupProcs);
     GetMainEventServices().rtSendVIRunNotice = RTSendVIRunNotice;
+    GetRTChannelHooks().sendMultiDebugStep = SendMultiDebugStep;
 }

@@ -2,8 +2,12 @@
 // requests queued and granted, the control time limit of the VI access
 // list (one second is a few milliseconds here), the timer that asks the
 // controller to give control up, the longest waiter winning and clients the
-// access list does not let control.
+// access list does not let control; eight panels passing control round while
+// an indicator changes under them.
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -15,6 +19,8 @@
 #include "linker/vihooks/VITestSet.h"
 #include "manager/time/TimeManager.h"
 #include "server/remote/frontpanel/FPLoopbackSupport.h"
+#include "server/remote/frontpanel/FPPVINotices.h"
+#include "server/remote/frontpanel/FPServerHandlers.h"
 #include "server/remote/frontpanel/FPTestVI.h"
 #include "server/panel/FPObserver.h"
 #include "server/panel/FPObserverList.h"
@@ -248,6 +254,94 @@ TEST_F(FPControlTest, TimerTaskPingsThenClosesASilentClient) {
     bool closed = false;
     Step(a.client, [&](wire::FPPClient& c) { closed = c.AwaitOp(kFPServerClose, kFPWaitMs) != nullptr; });
     EXPECT_TRUE(closed);
+}
+
+// Eight panels watch a VI whose indicator changes two thousand times on a
+// thread of its own while control goes round all eight in turn: each
+// panel's messages come one after the other, the window acknowledgements
+// flow, every panel that ends viewing hears the indicator after its last
+// change, and one panel at a time controls the VI.
+TEST_F(FPControlTest, EightPanelsFollowAnIndicatorWhileControlGoesRoundThemAll) {
+    constexpr int kPanels = 8;
+    constexpr int kChanges = 2000;
+    // The changing thread waits while a queue holds more than this.
+    constexpr int32_t kQueueBound = 100;
+    SetLists({"c+*"}, {std::to_string(kNoLimitEntry) + "+*"});
+    std::vector<Panel*> panels;
+    for (int i = 0; i < kPanels; ++i)
+        panels.push_back(&OpenPanel());
+    DSHeader* const ds = m_t.ds->Header();
+    auto const controllers = [&] {
+        std::lock_guard<std::recursive_mutex> const hold(ObserversListRights());
+        int n = 0;
+        for (Panel* p : panels)
+            n += Observer(*p)->Status() == kFPObsControl ? 1 : 0;
+        return n;
+    };
+    std::atomic<bool> changed{false};
+    // The rotation only expects, so that the thread is always joined.
+    std::thread indicator([&] {
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(6 * kFPWaitMs);
+        for (int n = 0; n < kChanges; ++n) {
+            for (Panel* p : panels)
+                while (p->conn->writeQueue.Count() > kQueueBound && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::yield();
+            FPPNotifyDCOUpdate(ds, 0);
+        }
+        changed = true;
+    });
+    EXPECT_NE(SendAndAwait(*panels[0], kRequestControl, kFPServerControlRequestReply, kFPControlGranted), nullptr);
+    for (int i = 1; i < kPanels; ++i) {
+        EXPECT_NE(SendAndAwait(*panels[i], kRequestControl, kFPServerControlRequestReply, kFPControlQueued), nullptr);
+        SendOnly(*panels[i - 1], kGiveupControl);
+        EXPECT_NE(SendAndAwait(*panels[i], 0, kFPServerControlRequestReply, kFPControlGranted), nullptr) << i;
+        EXPECT_EQ(controllers(), 1) << "after the hand-over to panel " << i;
+    }
+    EXPECT_TRUE(FPPump([&] { return changed.load(); }, 6 * kFPWaitMs));
+    indicator.join();
+    // A last change once control has gone round, then markers after it,
+    // enough for every client to acknowledge its window.
+    constexpr int kMarkers = 5;
+    FPPNotifyDCOUpdate(ds, 0);
+    for (Panel* p : panels)
+        for (int m = 0; m < kMarkers; ++m)
+            FPPSendVIState(p->conn, p->ref);
+    for (int i = 0; i < kPanels; ++i) {
+        Panel& p = *panels[static_cast<size_t>(i)];
+        Step(p.client, [&](wire::FPPClient& c) {
+            int states = 0;
+            c.Await([&](wire::FPPFrame const& f) { return f.OpCode() == kFPServerVIState && ++states == kMarkers; },
+                    kFPWaitMs);
+        });
+    }
+    EXPECT_TRUE(FPPump([&] {
+        for (Panel* p : panels)
+            if (p->conn->lastAckedByPeer == 0)
+                return false;
+        return true;
+    })) << "every client acknowledges its window";
+    for (int i = 0; i < kPanels; ++i) {
+        Panel& p = *panels[static_cast<size_t>(i)];
+        std::vector<wire::FPPFrame> const& frames = p.client.frames();
+        int updates = 0;
+        size_t lastUpdate = 0;
+        for (size_t k = 0; k < frames.size(); ++k) {
+            if (k > 0) {
+                EXPECT_EQ(frames[k].SeqNo(), frames[k - 1].SeqNo() + 1) << "panel " << i << " message " << k;
+            }
+            if (frames[k].OpCode() == kFPServerDCOUpdate) {
+                ++updates;
+                lastUpdate = k;
+            }
+        }
+        EXPECT_LE(updates, kChanges + 1) << "panel " << i;
+        if (i < kPanels - 1) {
+            // A viewer: the last change is the last thing it heard before the markers.
+            ASSERT_GT(updates, 0) << "panel " << i;
+            EXPECT_EQ(frames.size() - lastUpdate - 1, static_cast<size_t>(kMarkers)) << "panel " << i;
+        }
+        EXPECT_TRUE(p.client.IsOpen()) << "panel " << i;
+    }
 }
 
 }  // namespace ZB_FILE_LOCAL

@@ -2,27 +2,55 @@
 // in-memory resource file: a panel client's as a remote-panel client under
 // the descriptor's name with its logging bits; an image that is no resource
 // file, has no code or no name is refused, and so is a debugging client's
-// code for another processor.
+// code for another processor. An uploaded VI is held by the client's
+// reference until the connection closes.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "context/app/HierarchyOpen.h"
+#include "context/execbehavior/ExecBehaviorServices.h"
+#include "editor/base/MainEventServices.h"
 #include "exec/dataspace/DataSpace.h"
+#include "exec/sched/ExecVIServices.h"
+#include "linker/vihooks/VITestSet.h"
 #include "linker/vilife/VIPurge.h"
+#include "server/panel/FPObserver.h"
+#include "server/panel/FPObserverList.h"
+#include "server/panel/PanelHooks.h"
 #include "server/remote/RTHostLoadFixture.h"
 #include "server/remote/download/RTHostView.h"
 #include "server/remote/frontpanel/FPConnection.h"
 #include "server/remote/frontpanel/FPPVIQueries.h"
 #include "server/remote/frontpanel/FPVIImage.h"
+#include "server/remote/frontpanel/FPVIUpload.h"
+#include "server/vis/VIServerStart.h"
+#include "server/vis/refs/VIRef.h"
+#include "support/ProcessZone.h"
+#include "support/HookSlotsRestored.h"
 #include "vi/VirtualInstrument.h"
 
 namespace ZB_FILE_LOCAL {
 
 using namespace rtdown;
+
+// The main application's context is the test's while it lives.
+class MainContextAs {
+public:
+    explicit MainContextAs(ZBContext* context) : m_saved(std::exchange(gMyComputerZBContext, context)) {}
+    ~MainContextAs() { gMyComputerZBContext = m_saved; }
+    MainContextAs(MainContextAs const&) = delete;
+    MainContextAs& operator=(MainContextAs const&) = delete;
+
+private:
+    ZBContext* m_saved;
+};
 
 class FPVIImageUploadTest : public RTHostLoadTest {
 protected:
@@ -104,6 +132,89 @@ TEST_F(FPVIImageUploadTest, ADebuggingUploadOfCodeForAnotherProcessorIsRefused) 
     EXPECT_EQ(Load(Upload(Fixture("bad/powe.vi"), "powe.vi", 0, 9), &vi, m_debugger.get()), 1011);
     EXPECT_EQ(vi, nullptr);
     EXPECT_EQ(InMemory("powe.vi"), nullptr);
+}
+
+// The VI server's references, started before the context is made so that
+// its application has its reference, and its services as the engine's
+// start-up installs them.
+class FPVIUploadHoldTest : public FPVIImageUploadTest {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(EnsureStartUpThread(), mgNoErr);
+        ASSERT_EQ(VIServerRefsStart(), mgNoErr);
+        FPVIImageUploadTest::SetUp();
+        m_exec = GetExecBehaviorServices();
+        m_events = GetMainEventServices();
+        m_execVI = GetExecVIServices();
+        InstallVIServerServices();
+    }
+    void TearDown() override {
+        GetExecVIServices() = m_execVI;
+        GetMainEventServices() = m_events;
+        GetExecBehaviorServices() = m_exec;
+        FPVIImageUploadTest::TearDown();
+        VIServerRefsStop();
+    }
+
+    HookSlotsRestored const m_hooks;
+    ExecBehaviorServices m_exec;
+    MainEventServices m_events;
+    ExecVIServices m_execVI;
+};
+
+// The VI a client uploads is held by its reference in the connection's
+// list, observed by the client with the local panel in control, and goes
+// when the connection's close releases that reference.
+TEST_F(FPVIUploadHoldTest, AnUploadedVIIsHeldByTheClientsReferenceUntilTheConnectionCloses) {
+    MainContextAs const main(Context());
+    FPUploadRequest request;
+    request.image = Upload(Fixture("sum.vi"), "sum.vi");
+    VIReference_t ref = 0;
+    EXPECT_EQ(FPPLoadUploadedVI(m_panel.get(), request, 7, &ref), mgNoErr);
+    VirtualInstrument* const vi = GetPanelHooks().resolveVIRef.load()(ref);
+    ASSERT_NE(vi, nullptr);
+    EXPECT_EQ(NameOf(vi), "sum.vi");
+    int32_t const at = m_panel->FindVIRefRecListEntryIdx(ref);
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(m_panel->VIRefRecAt(at)->flag, 1);
+    {
+        std::lock_guard<std::recursive_mutex> const hold(ObserversListRights());
+        EXPECT_NE(FindRemoteFPObserver(vi, m_panel.get()), nullptr);
+        ASSERT_NE(GetLocalFPObserver(vi), nullptr);
+        EXPECT_EQ(GetLocalFPObserver(vi)->Status(), kFPObsControl);
+    }
+    m_panel->CloseSelf(0);
+    EXPECT_EQ(m_panel->GetOpenVIRefCount(), 0);
+    EXPECT_FALSE(IsLiveVIRef(ref));
+    EXPECT_FALSE(IsValidVI(vi));
+}
+
+// An image that does not load leaves no reference behind.
+TEST_F(FPVIUploadHoldTest, AnUploadThatDoesNotLoadLeavesNoReference) {
+    MainContextAs const main(Context());
+    FPUploadRequest request;
+    request.image = Upload(Bytes(64, 0x5A), "junk.vi");
+    VIReference_t ref = 5;
+    EXPECT_EQ(FPPLoadUploadedVI(m_panel.get(), request, 7, &ref), 1011);
+    EXPECT_EQ(ref, 0u);
+    EXPECT_EQ(m_panel->GetOpenVIRefCount(), 0);
+}
+
+// A probe of a data space that no reference names any more loads unhooked,
+// held by the client's reference like any other upload.
+TEST_F(FPVIUploadHoldTest, AProbeOfADataSpaceNoLongerThereLoadsUnhooked) {
+    MainContextAs const main(Context());
+    FPUploadRequest request;
+    request.image = Upload(Fixture("sum.vi"), "sum.vi");
+    SetALong(request.image.data() + 564, 0x4321);
+    VIReference_t ref = 0;
+    EXPECT_EQ(FPPLoadUploadedVI(m_panel.get(), request, 7, &ref), mgNoErr);
+    VirtualInstrument* const vi = GetPanelHooks().resolveVIRef.load()(ref);
+    ASSERT_NE(vi, nullptr);
+    EXPECT_EQ(vi->GetProbedDS(), nullptr);
+    EXPECT_EQ(m_panel->GetOpenVIRefCount(), 1);
+    m_panel->CloseSelf(0);
+    EXPECT_FALSE(IsValidVI(vi));
 }
 
 }  // namespace ZB_FILE_LOCAL

@@ -1,0 +1,126 @@
+#include "server/remote/frontpanel/FPClientClones.h"
+
+#include <map>
+#include <memory>
+#include <new>
+
+#include "editor/events/EventPosting.h"
+#include "exec/dataspace/DataSpace.h"
+#include "exec/kernel/ExecContextCommands.h"
+#include "linker/linkclass/DSLinkObj.h"
+#include "linker/linkclass/ParallelDataSpaces.h"
+#include "linker/linkclass/VILinkObj.h"
+#include "linker/linkobj/LinkObjWatcher.h"
+#include "linker/vilife/VIClones.h"
+#include "server/panel/FPObserverList.h"
+#include "server/remote/frontpanel/FPConnection.h"
+#include "server/remote/frontpanel/FPProtocolGlobals.h"
+#include "server/vis/refs/VIRef.h"
+#include "server/vis/refs/VIRefOpen.h"
+#include "vi/LinkIdentity.h"
+#include "vi/VirtualInstrument.h"
+
+namespace {
+
+constexpr uint32_t kClientRefOptions = 4096;
+constexpr unsigned char kCloneCallerName[] = "\x08" "webServe";
+
+// The client clones and their numbers.
+std::map<VirtualInstrument const*, int32_t>& ClientClones() {
+    static std::map<VirtualInstrument const*, int32_t> clones;
+    return clones;
+}
+
+LinkIdentity CloneCaller(VirtualInstrument const* vi) {
+    return LinkIdentity(kCloneCallerName, vi->GetContext(), nullptr, LinkIdentity::kArchiveUnknown);
+}
+
+struct PendingDisposal {
+    std::unique_ptr<LinkObjWatcher> watcher;
+    VirtualInstrument* clone;
+};
+
+int32_t DisposeClone(intptr_t arg, intptr_t, intptr_t, intptr_t) {
+    std::unique_ptr<PendingDisposal> const pending(reinterpret_cast<PendingDisposal*>(arg));
+    VirtualInstrument* const clone = pending->clone;
+    auto const entry = ClientClones().find(clone);
+    if (entry == ClientClones().end())
+        return 0;
+    // A clone that went meanwhile left no link object to watch.
+    if (!pending->watcher->Get()) {
+        ClientClones().erase(entry);
+        return 0;
+    }
+    int32_t const number = entry->second;
+    ClientClones().erase(entry);
+    VirtualInstrument* const source = clone->CloneSource();
+    DataSpace* const ds = clone->GetDataBlock();
+    if (ds)
+        ExecReset(ds, 1);
+    if (!source)
+        return 0;
+    UnpatchCloneName(source, clone->GetCNum(), CloneCaller(source), number, 0, nullptr, 1);
+    if (ds)
+        DisposeParallelDS(ds, FindDSLinkObj(source->GetDataBlock()));
+    return 0;
+}
+
+VirtualInstrument* NewClientClone(VirtualInstrument* vi) {
+    int32_t const number = ++gFP.cloneCounter;
+    VirtualInstrument* const clone = NewCloneVI(vi, CloneCaller(vi), number, 0, nullptr);
+    if (!clone)
+        return nullptr;
+    if (DataSpace* const ds = clone->GetDataBlock())
+        ExecReset(ds, 1);
+    ClientClones()[clone] = number;
+    return clone;
+}
+
+}  // namespace
+
+MgErr FPPOpenClientVIRef(FPServerConnection* conn, VirtualInstrument* vi, unsigned char const* name, int32_t flag,
+                         VIReference_t* ref, VirtualInstrument** out) {
+    *ref = 0;
+    if (out)
+        *out = nullptr;
+    if (!vi)
+        return 1;
+    VirtualInstrument* target = vi;
+    bool cloned = false;
+    if (!conn->remoteDebug && vi->IsReentrant() && !vi->IsClone()) {
+        target = NewClientClone(vi);
+        if (!target)
+            return mFullErr;
+        cloned = true;
+    }
+    MgErr err = GetVIRefForVI(target, ref, kClientRefOptions, nullptr);
+    if (err == mgNoErr && (err = conn->AddVIRef(*ref, name, flag)) != mgNoErr) {
+        VIRefRelease(*ref);
+        *ref = 0;
+    }
+    if (err != mgNoErr) {
+        if (cloned)
+            FPPDisposeCloneWhenUnobserved(target);
+        return err;
+    }
+    if (out)
+        *out = target;
+    return mgNoErr;
+}
+
+int32_t FPPClientCloneNumber(VirtualInstrument const* vi) {
+    auto const entry = ClientClones().find(vi);
+    return entry == ClientClones().end() ? 0 : entry->second;
+}
+
+void FPPDisposeCloneWhenUnobserved(VirtualInstrument* vi) {
+    if (!vi || !ClientClones().contains(vi) || VIHasRemotePanelObserver(vi))
+        return;
+    auto* const pending = new (std::nothrow) PendingDisposal{nullptr, vi};
+    if (!pending)
+        return;
+    pending->watcher.reset(new (std::nothrow) LinkObjWatcher(vi->GetLinkObj()));
+    if (!pending->watcher ||
+        WPostUserProc(DisposeClone, 0, 0, reinterpret_cast<intptr_t>(pending), 0, 0, 0, 0, nullptr) != mgNoErr)
+        delete pending;
+}

@@ -1,0 +1,38 @@
+// A VI image a client uploads (kFPDownloadVI, kFPDownloadProbeVI): loaded on
+// the user-interface thread into the connection's context, held by a VI
+// reference of the connection (whose release at the close lets the VI go),
+// observed by the client, and answered with kFPLoadVIAck.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "context/app/AppRefCookies.h"
+#include "manager/report/MgErr.h"
+
+class FPServerConnection;
+struct FPPacketHeader;
+
+// What the dispatch keeps of an upload until its posted load runs.
+struct FPUploadRequest {
+    uint32_t viRef = 0;   // h0
+    uint32_t word20 = 0;  // h20
+    uint32_t word24 = 0;  // h24
+    std::vector<uint8_t> image;
+};
+
+// The dispatch's part: a panel connection uploads only where
+// "FPPanelVIUploadAllowed" is set (else kFPLoadVIAck answers
+// mgNotSupported); the request is copied and its load posted. When the copy
+// or the post fails, kFPLoadVIAck carries the error (2 for memory) and
+// nothing loads.
+void FPPReceiveVIUpload(FPServerConnection* conn, FPPacketHeader const& header, std::vector<uint8_t> const& tail);
+
+// The load: the image into the context, a probe hooked on the data space
+// the descriptor names, a reference (options 0x9000) in the connection's
+// list with its flag set, a local observer with control when the VI has
+// none and the client's remote observer. A failure after the reference was
+// made deletes it again. kFPLoadVIAck answers with the reference, the error,
+// seqNo and the requested name. The result, with the reference in out.
+MgErr FPPLoadUploadedVI(FPServerConnection* conn, FPUploadRequest const& request, uint32_t seqNo,
+                        VIReference_t* out);
