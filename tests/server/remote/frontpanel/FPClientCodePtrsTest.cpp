@@ -33,6 +33,8 @@ protected:
         GetExecVIServices().viFlags2 = [](VirtualInstrument const* vi) { return vi->GetVIFlags2(); };
     }
     void TearDown() override {
+        // What the VI's disposal frees in the engine.
+        DisposeVICodePtrs(m_t.ds.get());
         m_t.Drop();
         FPLoopbackTest::TearDown();
         m_chain.reset();
