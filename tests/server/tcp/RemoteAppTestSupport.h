@@ -21,6 +21,7 @@
 #include "server/tcp/client/GetAppAsyncRef.h"
 #include "server/tcp/client/ProxyApp.h"
 #include "server/tcp/client/RemoteAppOpen.h"
+#include "server/tcp/PacketTestSupport.h"
 #include "server/tcp/VIServerTestSupport.h"
 #include "server/vis/refs/AppRefs.h"
 
@@ -57,6 +58,24 @@ inline std::vector<unsigned char> Words(std::initializer_list<uint32_t> words) {
     for (uint32_t w : words)
         for (int shift = 24; shift >= 0; shift -= 8)
             out.push_back(static_cast<unsigned char>(w >> shift));
+    return out;
+}
+
+// A property vector reply: the message header, then count entries of which
+// the first holds the selector and the flattened datum.
+inline std::vector<unsigned char> PropertyReply(uint32_t msgId, uint32_t uid, uint32_t selector, TDR const& type,
+                                                void const* datum, int32_t count = 1) {
+    wire::Bytes const value = WriteBody([&](TCPServerPacket& p) {
+        p.PutTypeDescriptor(type, 0);
+        p.PutData(datum, type);
+        p.Align2();
+    });
+    std::vector<unsigned char> body =
+        Words({static_cast<uint32_t>(count), 0, 0, 1, selector, static_cast<uint32_t>(value.size())});
+    body.insert(body.end(), value.begin(), value.end());
+    body.push_back(0);
+    std::vector<unsigned char> out = Words({0, msgId, uid, static_cast<uint32_t>(body.size())});
+    out.insert(out.end(), body.begin(), body.end());
     return out;
 }
 

@@ -85,17 +85,7 @@ protected:
     }
     // The reply to the request: one entry holding the reference.
     static Bytes Reply(uint32_t msgId, uint32_t uid, TDR const& type, uint32_t remote) {
-        wire::Bytes const value = WriteBody([&](TCPServerPacket& p) {
-            p.PutTypeDescriptor(type, 0);
-            p.PutData(&remote, type);
-            p.Align2();
-        });
-        Bytes body = Words({1, 0, 0, 1, kSelector, static_cast<uint32_t>(value.size())});
-        body.insert(body.end(), value.begin(), value.end());
-        body.push_back(0);
-        Bytes out = Words({0, msgId, uid, static_cast<uint32_t>(body.size())});
-        out.insert(out.end(), body.begin(), body.end());
-        return out;
+        return PropertyReply(msgId, uid, kSelector, type, &remote);
     }
     void Go(std::vector<Bytes> chunks) {
         m_chunks = std::move(chunks);

@@ -70,17 +70,7 @@ protected:
     }
     // A reply message: the header, then the property vector of one entry.
     Bytes Reply(uint32_t uid, TDR const& type, void const* datum, int32_t count = 1) {
-        wire::Bytes const value = WriteBody([&](TCPServerPacket& p) {
-            p.PutTypeDescriptor(type, 0);
-            p.PutData(datum, type);
-            p.Align2();
-        });
-        Bytes body = Words({static_cast<uint32_t>(count), 0, 0, 1, 3, static_cast<uint32_t>(value.size())});
-        body.insert(body.end(), value.begin(), value.end());
-        body.push_back(0);
-        Bytes out = Words({0, 11, uid, static_cast<uint32_t>(body.size())});
-        out.insert(out.end(), body.begin(), body.end());
-        return out;
+        return PropertyReply(11, uid, 3, type, datum, count);
     }
     Bytes Int32Reply(uint32_t uid, int32_t v, int32_t count = 1) { return Reply(uid, m_int32, &v, count); }
     void Go(std::vector<Bytes> chunks) {
