@@ -89,8 +89,18 @@ ZBObjParamRec RecordOf(RequestValue const& v, int32_t selector) {
 
 // A target's vectors are read into the caller's buffers when the reply
 // comes: only a caller that waits for it may send one.
-MgErr TargetWaiter(void const* async) {
+MgErr CheckTargetCall(ProxyApp* proxy, ZBTargetRef const* tref, void const* pb, void const* async) {
+    if (MgErr const err = IsProxyUsable(proxy))
+        return err;
+    if (!tref || !pb)
+        return mgArgErr;
     return async ? mgNoErr : MgErr{mgNotSupported};
+}
+
+// The twin of the target reference on the other engine; 1055 for none.
+MgErr RemoteTargetRef(ProxyApp* proxy, ZBTargetRef* tref, uint32_t* remote) {
+    *remote = proxy->m_connInfo->refPairs.targets.FindRemote(tref->Cookie(), false);
+    return *remote ? mgNoErr : kBadObjRefErr;
 }
 
 uint32_t ObjMethodMessage(uint32_t kind) {
@@ -219,11 +229,7 @@ MgErr ProxyApp::ObjDoMethod(ZBObjRef* oref, int32_t classId, ZBMethCallRec callR
 
 MgErr ProxyApp::ZBTargetAttrVector(ZBTargetRef* tref, PropMethOptions const& options, VIRefAttrPB* pb,
                                    unsigned char*, PropAsyncRefBase** async) {
-    if (MgErr const err = IsProxyUsable(this))
-        return err;
-    if (!tref || !pb)
-        return mgArgErr;
-    if (MgErr const err = TargetWaiter(async))
+    if (MgErr const err = CheckTargetCall(this, tref, pb, async))
         return err;
     uint32_t const optionWord = options.Get();
     auto* const ref = new (std::nothrow) PropAsyncRef(tref->App() ? tref->App() : this,
@@ -237,20 +243,12 @@ MgErr ProxyApp::ZBTargetAttrVector(ZBTargetRef* tref, PropMethOptions const& opt
     VectorCall const call{kCliPropVector, pb->classID, kNoSelector, 0, ref ? static_cast<uint32_t>(ref->entryCount) : 0,
                           ref ? ref->entries : nullptr, kTSZBTargetAttrVectorSend};
     return SendVector(this, ref, call, &optionWord,
-                      [&](uint32_t* remote) {
-                          *remote = m_connInfo->refPairs.targets.FindRemote(tref->Cookie(), false);
-                          return *remote ? mgNoErr : kBadObjRefErr;
-                      },
-                      async);
+                      [&](uint32_t* remote) { return RemoteTargetRef(this, tref, remote); }, async);
 }
 
 MgErr ProxyApp::ZBTargetDoMethod(ZBTargetRef* tref, PropMethOptions const&, VIRefMethPB* pb, unsigned char*,
                                  MethAsyncRef** async) {
-    if (MgErr const err = IsProxyUsable(this))
-        return err;
-    if (!tref || !pb)
-        return mgArgErr;
-    if (MgErr const err = TargetWaiter(async))
+    if (MgErr const err = CheckTargetCall(this, tref, pb, async))
         return err;
     auto const selector = static_cast<int32_t>(pb->selector);
     auto* const ref = new (std::nothrow)
@@ -264,11 +262,7 @@ MgErr ProxyApp::ZBTargetDoMethod(ZBTargetRef* tref, PropMethOptions const&, VIRe
     VectorCall const call{kCliMethodCall, pb->classID, selector, 0, ref ? static_cast<uint32_t>(ref->paramCount) : 0,
                           ref ? ref->params : nullptr, kTSZBTargetMethSend};
     return SendVector(this, ref, call, nullptr,
-                      [&](uint32_t* remote) {
-                          *remote = m_connInfo->refPairs.targets.FindRemote(tref->Cookie(), false);
-                          return *remote ? mgNoErr : kBadObjRefErr;
-                      },
-                      async);
+                      [&](uint32_t* remote) { return RemoteTargetRef(this, tref, remote); }, async);
 }
 
 // A project reference here names no cookie (this target has no project
