@@ -8,6 +8,7 @@
  * handler queues the element again at the step that follows. */
 #include "BlobLine.h"
 #include "BlobSupport.h"
+#include "BlobTexts.h"
 #include "CallByRefLayout.h"
 
 ZB_BLOB_CODE_ENTRY(zb_code_entry)
@@ -47,15 +48,6 @@ typedef struct CallTable {
     ParamTableTerminal more[kTerminals - 1];
 } CallTable;
 
-typedef struct Text {
-    int32_t cnt;
-    unsigned char str[1];
-} Text;
-typedef Text** TextHandle;
-
-typedef void* PathHandle;
-typedef int32_t (*DisposeProc)(void* h);
-typedef int32_t (*TextToPathProc)(const char* text, int32_t length, PathHandle* var);
 typedef uint32_t (*AllocOccurProc)(void);
 typedef int32_t (*DeallocProc)(uint32_t cookie);
 typedef void (*OccHdlrProc)(uintptr_t data);

@@ -6,19 +6,12 @@
  * the engine down. */
 #include "BlobLine.h"
 #include "BlobSupport.h"
+#include "BlobTexts.h"
 #include "DatalogLayout.h"
 
 ZB_BLOB_CODE_ENTRY(zb_code_entry)
 
 enum { kRecords = 1000 };
-
-typedef void* PathHandle;
-
-typedef struct Text {
-    int32_t cnt;
-    unsigned char str[1];
-} Text;
-typedef Text** TextHandle;
 
 typedef struct TextArray {
     int32_t count;
@@ -42,9 +35,7 @@ typedef struct Time128 {
 } Time128;
 
 typedef void* (*NewHClrProc)(uint32_t size);
-typedef int32_t (*DisposeProc)(void* h);
 typedef PathHandle (*EmptyPathProc)(PathHandle p);
-typedef int32_t (*TextToPathProc)(const char* text, int32_t length, PathHandle* var);
 typedef int32_t (*NewFileProc)(PathHandle path, int16_t deny, TextHandle group, const int16_t* permissions,
                                void* typeMap, int32_t typeIndex, uint32_t* refnum, int32_t replace, int16_t access);
 typedef int32_t (*WriteProc)(uint32_t refnum, void* typeMap, int32_t refnumTypeIndex, int16_t mode, int64_t offset,

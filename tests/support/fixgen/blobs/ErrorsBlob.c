@@ -5,22 +5,13 @@
  * and shuts the engine down. */
 #include "BlobLine.h"
 #include "BlobSupport.h"
+#include "BlobTexts.h"
 #include "ErrorsLayout.h"
 
 ZB_BLOB_CODE_ENTRY(zb_code_entry)
 
 enum { kOpenExisting = 0, kReadOnly = 1, kCStringSource = 0x34 };
 
-typedef struct Text {
-    int32_t cnt;
-    unsigned char str[1];
-} Text;
-typedef Text** TextHandle;
-
-typedef void* PathHandle;
-
-typedef int32_t (*DisposeProc)(void* h);
-typedef int32_t (*TextToPathProc)(const char* text, int32_t length, PathHandle* var);
 typedef int32_t (*OpenProc)(PathHandle path, int16_t openMode, int16_t access, int16_t deny, void* typeMap,
                             int32_t typeIndex, uint32_t* refnum, int32_t convert, void* ds);
 typedef int32_t (*CloseProc)(uint32_t refnum);

@@ -5,15 +5,10 @@
  * Array and back through the VI's integer array; prints each result on one
  * line, frees its texts and shuts the engine down. */
 #include "BlobSupport.h"
+#include "BlobTexts.h"
 #include "StringsLayout.h"
 
 ZB_BLOB_CODE_ENTRY(zb_code_entry)
-
-typedef struct Text {
-    int32_t cnt;
-    unsigned char str[1];
-} Text;
-typedef Text** TextHandle;
 
 typedef struct SubArray {
     unsigned char* data;
@@ -21,7 +16,6 @@ typedef struct SubArray {
 } SubArray;
 
 typedef TextHandle (*NewHClrProc)(uint32_t size);
-typedef int32_t (*DisposeProc)(TextHandle h);
 typedef int32_t (*RegExpReplaceProc)(TextHandle pattern, TextHandle replacement, TextHandle* input, int32_t caseless,
                                      int32_t multiline, int32_t literal, int32_t offset, int32_t all, int32_t* count,
                                      int32_t* past);
