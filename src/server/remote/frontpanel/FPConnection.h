@@ -119,6 +119,9 @@ public:
     bool admitted = false;
     // The application instance a debugging connection serves.
     ZBContext* rdContext = nullptr;
+    // The client's reference of the VI whose acknowledgement carries a
+    // debugging transfer on; 0 outside a transfer.
+    VIReference_t dbgTransferVI = 0;
     // The name the client gave in its open, as it gave it (at most 255 bytes).
     std::string clientName;
     // The window; the user-interface thread's, but for the two flags that
