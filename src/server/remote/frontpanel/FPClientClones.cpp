@@ -3,15 +3,18 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "editor/events/EventPosting.h"
 #include "exec/dataspace/DataSpace.h"
 #include "exec/kernel/ExecContextCommands.h"
 #include "linker/linkclass/DSLinkObj.h"
+#include "linker/linkclass/VIPurgeProtection.h"
 #include "linker/linkclass/ParallelDataSpaces.h"
 #include "linker/linkclass/VILinkObj.h"
 #include "linker/linkobj/LinkObjWatcher.h"
 #include "linker/vilife/VIClones.h"
+#include "linker/vilife/VIPurge.h"
 #include "server/panel/FPObserverList.h"
 #include "server/remote/frontpanel/FPConnection.h"
 #include "server/remote/frontpanel/FPProtocolGlobals.h"
@@ -25,10 +28,45 @@ namespace {
 constexpr uint32_t kClientRefOptions = 4096;
 constexpr unsigned char kCloneCallerName[] = "\x08" "webServe";
 
-// The client clones and their numbers.
-std::map<VirtualInstrument const*, int32_t>& ClientClones() {
-    static std::map<VirtualInstrument const*, int32_t> clones;
+// A client clone's hold on its source: while any client clone lives, the
+// release of a client's reference cannot purge the source, and with it the
+// clones other clients still observe.
+class SourceHold {
+public:
+    explicit SourceHold(LinkObj* obj) : m_watcher(obj) { obj->SetPurgeability(0); }
+    ~SourceHold() {
+        if (LinkObj* const obj = m_watcher.Get())
+            obj->SetPurgeability(1);
+    }
+    SourceHold(SourceHold const&) = delete;
+    SourceHold& operator=(SourceHold const&) = delete;
+    // The source's link object still lives.
+    bool Holds() const { return m_watcher.Get() != nullptr; }
+
+private:
+    LinkObjWatcher m_watcher;
+};
+
+struct ClientClone {
+    int32_t number = 0;
+    std::unique_ptr<SourceHold> sourceHold;
+};
+
+std::map<VirtualInstrument const*, ClientClone>& ClientClones() {
+    static std::map<VirtualInstrument const*, ClientClone> clones;
     return clones;
+}
+
+std::unique_ptr<SourceHold> HoldSource(VirtualInstrument* source) {
+    LinkObj* const obj = source->GetLinkObj();
+    return obj ? std::unique_ptr<SourceHold>(new (std::nothrow) SourceHold(obj)) : nullptr;
+}
+
+// The source the last client clone let go of goes as a reference's release
+// would have let it go.
+void PurgeSourceWhenFree(VirtualInstrument* source) {
+    if (IsPurgeable(source) && (source->GetExecState() & 0xF) <= 1)
+        PurgeVI(source, 0, 1);
 }
 
 LinkIdentity CloneCaller(VirtualInstrument const* vi) {
@@ -51,7 +89,8 @@ int32_t DisposeClone(intptr_t arg, intptr_t, intptr_t, intptr_t) {
         ClientClones().erase(entry);
         return 0;
     }
-    int32_t const number = entry->second;
+    int32_t const number = entry->second.number;
+    std::unique_ptr<SourceHold> hold = std::move(entry->second.sourceHold);
     ClientClones().erase(entry);
     VirtualInstrument* const source = clone->CloneSource();
     DataSpace* const ds = clone->GetDataBlock();
@@ -62,6 +101,10 @@ int32_t DisposeClone(intptr_t arg, intptr_t, intptr_t, intptr_t) {
     UnpatchCloneName(source, clone->GetCNum(), CloneCaller(source), number, 0, nullptr, 1);
     if (ds)
         DisposeParallelDS(ds, FindDSLinkObj(source->GetDataBlock()));
+    bool const held = hold && hold->Holds();
+    hold.reset();
+    if (held)
+        PurgeSourceWhenFree(source);
     return 0;
 }
 
@@ -72,7 +115,7 @@ VirtualInstrument* NewClientClone(VirtualInstrument* vi) {
         return nullptr;
     if (DataSpace* const ds = clone->GetDataBlock())
         ExecReset(ds, 1);
-    ClientClones()[clone] = number;
+    ClientClones()[clone] = ClientClone{number, HoldSource(vi)};
     return clone;
 }
 
@@ -110,7 +153,7 @@ MgErr FPPOpenClientVIRef(FPServerConnection* conn, VirtualInstrument* vi, unsign
 
 int32_t FPPClientCloneNumber(VirtualInstrument const* vi) {
     auto const entry = ClientClones().find(vi);
-    return entry == ClientClones().end() ? 0 : entry->second;
+    return entry == ClientClones().end() ? 0 : entry->second.number;
 }
 
 void FPPDisposeCloneWhenUnobserved(VirtualInstrument* vi) {

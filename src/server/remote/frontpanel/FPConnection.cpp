@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "diagram/calls/ProbeServices.h"
 #include "manager/config/CfgValue.h"
 #include "manager/config/ConfigAccess.h"
 #include "manager/report/DebugStream.h"
@@ -201,13 +202,19 @@ void FPServerConnection::CloseSelf(int32_t) {
     m_inactivity.Cancel();
     // The client lets go of each VI it holds: its observer goes, and control
     // passes on, before its reference is released.
+    {
+        std::lock_guard<std::mutex> const hold(m_uploadLock);
+        m_uploads.clear();
+    }
     for (;;) {
         VIReference_t ref = 0;
+        bool uploaded = false;
         {
             std::lock_guard<std::recursive_mutex> const hold(ObserversListRights());
             if (m_viRefs.empty())
                 break;
             ref = m_viRefs.back().ref;
+            uploaded = m_viRefs.back().flag != 0;
             DSDisposeHandle(m_viRefs.back().extra);
             m_viRefs.pop_back();
         }
@@ -217,6 +224,10 @@ void FPServerConnection::CloseSelf(int32_t) {
                 << "FPServerConnection::CloseSelf: could not resolve VI ref";
             continue;
         }
+        // An uploaded probe leaves its data space even when another holder
+        // keeps the VI.
+        if (uploaded)
+            UnhookProbeVI(vi);
         FPPRemoveRemoteObserver(vi, this, 0, ref, 1);
         FPPDisposeCloneWhenUnobserved(vi);
         VIRefRelease(ref);

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -28,6 +29,7 @@
 #include "server/panel/RZBAsyncRefList.h"
 #include "server/panel/RZBObjectReferenceMapping.h"
 #include "server/remote/frontpanel/FPPacket.h"
+#include "server/remote/frontpanel/FPVIUpload.h"
 
 // Connection settings, the protocol's defaults; times in milliseconds so
 // that tests can scale them.
@@ -117,6 +119,9 @@ public:
     bool admitted = false;
     // The application instance a debugging connection serves.
     ZBContext* rdContext = nullptr;
+    // The client's reference of the VI whose acknowledgement carries a
+    // debugging transfer on; 0 outside a transfer.
+    VIReference_t dbgTransferVI = 0;
     // The name the client gave in its open, as it gave it (at most 255 bytes).
     std::string clientName;
     // The window; the user-interface thread's, but for the two flags that
@@ -199,6 +204,14 @@ public:
     RZBAsyncRefList& CallRefs() { return m_callRefs; }
     FPAsyncRefList& AsyncRefs() { return m_asyncRefs; }
 
+    // Uploads whose posted load has not run yet. The connection owns them,
+    // so that one whose load never runs goes with the connection's close;
+    // the posted load carries the id ParkUpload answers (0 without memory).
+    uint32_t ParkUpload(std::unique_ptr<FPUploadRequest> request);
+    // The parked upload of that id, taken out; null when it went.
+    std::unique_ptr<FPUploadRequest> TakeUpload(uint32_t id);
+    size_t ParkedUploadCount();
+
     // Sending stops for good once the queue overflowed.
     std::atomic<int32_t> sendingAllowed{1};
     std::atomic<int32_t> writePending{0};
@@ -223,4 +236,7 @@ private:
     RZBObjectReferenceMapping m_objRefs;
     RZBAsyncRefList m_callRefs;
     FPAsyncRefList m_asyncRefs;
+    std::mutex m_uploadLock;
+    std::vector<std::pair<uint32_t, std::unique_ptr<FPUploadRequest>>> m_uploads;
+    uint32_t m_lastUploadId = 0;
 };

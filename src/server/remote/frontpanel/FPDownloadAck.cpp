@@ -12,6 +12,7 @@
 #include "server/panel/PanelHooks.h"
 #include "server/panel/RZBObjectReferenceMapping.h"
 #include "server/remote/frontpanel/FPConnection.h"
+#include "server/remote/frontpanel/FPDebugTransfer.h"
 #include "server/remote/frontpanel/FPServerHandlers.h"
 #include "server/remote/frontpanel/RDProtocolGlobals.h"
 #include "server/remote/paneldata/RTPanelData.h"
@@ -92,6 +93,8 @@ void Failed(FPServerConnection* conn, FPPacketHeader const& header) {
         << "Server::CommandAction: for kFPClientDownloadVIAck, received errorCode = " << clientError;
     conn->DeleteVIRef(ref);
     VIRefRelease(ref);
+    if (header.OpCode() == kFPClientDbgDownloadVIAck)
+        FPPEndDbgTransfer(conn, ref);
     // The debugging acknowledgement's error does not end the connection.
     if (conn->remoteDebug && header.OpCode() != kFPClientDbgDownloadVIAck && clientError != 0)
         conn->Close(clientError);
@@ -130,6 +133,12 @@ MgErr Built(FPServerConnection* conn, VirtualInstrument* vi, DSHeader* ds, FPPac
         err = FPPSendVIState(conn, ref);
     if (err == mgNoErr)
         MapObjectReferences(conn, vi);
+    // The acknowledgement of the VI a debugging transfer waits on carries it
+    // on: to the clones, or, for a clone's, to its end.
+    if (op == kFPClientDbgDownloadVIAck)
+        FPPEndDbgTransfer(conn, ref);
+    else if (conn->remoteDebug && op != kFPClientSubVIDownloadAck)
+        FPPContinueDbgTransfer(conn, ref);
     return err;
 }
 

@@ -11,6 +11,7 @@
 #include "server/remote/frontpanel/FPConnection.h"
 #include "server/remote/frontpanel/FPConnectionIO.h"
 #include "server/remote/frontpanel/FPDebugRequests.h"
+#include "server/remote/frontpanel/FPDebugTransfer.h"
 #include "server/remote/frontpanel/FPDownloadAck.h"
 #include "server/remote/frontpanel/FPControl.h"
 #include "server/remote/frontpanel/FPPDialogAnswers.h"
@@ -115,6 +116,10 @@ int32_t FPServerConnection::CommandAction(MgErr err) {
     case kFPDownloadVI:
     case kFPDownloadProbeVI:
         FPPReceiveVIUpload(this, received, receivedMsgs.back().tail);
+        break;
+    case kFPClientRequestDbgVIs:
+        if (remoteDebug)
+            FPPReceiveDbgVIsRequest(this, seqNo);
         break;
     case kFPClientVIRequest: {
         std::string const text = OpenClientName(receivedMsgs.back().tail);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <utility>
 
 #include "context/app/HierarchyOpen.h"
 #include "diagram/calls/ProbeServices.h"
@@ -45,10 +46,10 @@ void SendLoadAck(FPServerConnection* conn, VIReference_t ref, MgErr err, uint32_
     conn->SendPacket(&ack, 0);
 }
 
-int32_t PostedLoad(intptr_t id, intptr_t request, intptr_t seqNo, intptr_t) {
-    std::unique_ptr<FPUploadRequest> const owned(reinterpret_cast<FPUploadRequest*>(request));
+int32_t PostedLoad(intptr_t id, intptr_t uploadId, intptr_t seqNo, intptr_t) {
     auto* const conn = dynamic_cast<FPServerConnection*>(ResolveConnectionID(static_cast<MagicCookie_t>(id)));
-    if (!conn || conn->IsClosing()) {
+    std::unique_ptr<FPUploadRequest> const owned = conn ? conn->TakeUpload(static_cast<uint32_t>(uploadId)) : nullptr;
+    if (!owned || conn->IsClosing()) {
         DebugStream(kSource, __LINE__, _rcsid_, kDPrintf) << "SendDbgVIsCover: could not find connection.";
         return 0;
     }
@@ -102,7 +103,8 @@ void FPPReceiveVIUpload(FPServerConnection* conn, FPPacketHeader const& header, 
         SendLoadAck(conn, header.w[kFPWordViRef], mgNotSupported, seqNo, nullptr);
         return;
     }
-    auto* const request = new (std::nothrow) FPUploadRequest{header.w[kFPWordViRef], header.Arg(0), header.Arg(1), {}};
+    std::unique_ptr<FPUploadRequest> request(
+        new (std::nothrow) FPUploadRequest{header.w[kFPWordViRef], header.Arg(0), header.Arg(1), {}});
     MgErr err = request ? mgNoErr : mFullErr;
     if (request) {
         try {
@@ -111,13 +113,46 @@ void FPPReceiveVIUpload(FPServerConnection* conn, FPPacketHeader const& header, 
             err = mFullErr;
         }
     }
-    if (err == mgNoErr)
-        err = WPostUserProc(PostedLoad, 0, 0, static_cast<intptr_t>(conn->conn), reinterpret_cast<intptr_t>(request),
+    uint32_t const uploadId = err == mgNoErr ? conn->ParkUpload(std::move(request)) : 0;
+    if (err == mgNoErr && !uploadId)
+        err = mFullErr;
+    if (err == mgNoErr) {
+        err = WPostUserProc(PostedLoad, 0, 0, static_cast<intptr_t>(conn->conn), static_cast<intptr_t>(uploadId),
                             static_cast<intptr_t>(seqNo), 0, 1, nullptr);
-    if (err != mgNoErr) {
-        delete request;
-        SendLoadAck(conn, header.w[kFPWordViRef], err, seqNo, nullptr);
+        if (err != mgNoErr)
+            conn->TakeUpload(uploadId);
     }
+    if (err != mgNoErr)
+        SendLoadAck(conn, header.w[kFPWordViRef], err, seqNo, nullptr);
+}
+
+uint32_t FPServerConnection::ParkUpload(std::unique_ptr<FPUploadRequest> request) {
+    std::lock_guard<std::mutex> const hold(m_uploadLock);
+    uint32_t id = ++m_lastUploadId;
+    if (id == 0)
+        id = ++m_lastUploadId;
+    try {
+        m_uploads.emplace_back(id, std::move(request));
+    } catch (std::bad_alloc const&) {
+        return 0;
+    }
+    return id;
+}
+
+std::unique_ptr<FPUploadRequest> FPServerConnection::TakeUpload(uint32_t id) {
+    std::lock_guard<std::mutex> const hold(m_uploadLock);
+    for (auto at = m_uploads.begin(); at != m_uploads.end(); ++at)
+        if (at->first == id) {
+            std::unique_ptr<FPUploadRequest> taken = std::move(at->second);
+            m_uploads.erase(at);
+            return taken;
+        }
+    return nullptr;
+}
+
+size_t FPServerConnection::ParkedUploadCount() {
+    std::lock_guard<std::mutex> const hold(m_uploadLock);
+    return m_uploads.size();
 }
 
 MgErr FPPLoadUploadedVI(FPServerConnection* conn, FPUploadRequest const& request, uint32_t seqNo,

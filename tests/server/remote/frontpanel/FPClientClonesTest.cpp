@@ -12,6 +12,7 @@
 #include "editor/events/EventPosting.h"
 #include "exec/sched/ExecVIServices.h"
 #include "linker/linkclass/VILinkObj.h"
+#include "linker/linkobj/LinkObjWatcher.h"
 #include "linker/vilife/CloneFixture.h"
 #include "manager/app/EventQueue.h"
 #include "manager/app/WindowManager.h"
@@ -53,7 +54,8 @@ protected:
             conn->CloseSelf(0);
         WDispatchQueuedEvents();
         m_conns.clear();
-        m_source->GetLinkObj()->SetPurgeability(1);
+        if (m_source)
+            m_source->GetLinkObj()->SetPurgeability(1);
         gFP.cloneCounter = m_counter;
         GetExecVIServices() = m_execVI;
         GetMainEventServices() = m_events;
@@ -143,6 +145,50 @@ TEST_F(FPClientClonesTest, ADebuggingClientSeesTheVIItself) {
     EXPECT_TRUE(shown == nullptr || shown == m_source);
     EXPECT_EQ(CloneCount(), 0);
     EXPECT_EQ(gFP.cloneCounter, m_counter);
+}
+
+// A source only its clients hold stays while any client still observes one
+// of its clones: the release of the last client reference used to purge it,
+// and every clone with it, under the other clients' panels.
+TEST_F(FPClientClonesTest, TheLastClientReferenceKeepsTheSourceWhileAnotherClientObservesAClone) {
+    FPServerConnection* const owner = Client();
+    FPServerConnection* const other = Client();
+    VIReference_t ref = 0;
+    VirtualInstrument* const clone = Open(owner, &ref);
+    ASSERT_NE(clone, nullptr);
+    ASSERT_EQ(AddRemoteFPObserver(clone, other, 9, 9, 0), mgNoErr);
+    LinkObjWatcher const source(m_source->GetLinkObj());
+    m_source->GetLinkObj()->SetPurgeability(1);
+
+    EXPECT_EQ(FPPCloseClientVIRefOf(owner, clone, ref), mgNoErr);
+    WDispatchQueuedEvents();
+    ASSERT_NE(source.Get(), nullptr) << "the source went under an observed clone";
+    EXPECT_EQ(CloneCount(), 1);
+    EXPECT_EQ(FPPClientCloneNumber(clone), m_counter + 1);
+
+    m_source->GetLinkObj()->SetPurgeability(0);
+    FPPRemoveRemoteObserver(clone, other, 0, 9, 0);
+    FPPDisposeCloneWhenUnobserved(clone);
+    WDispatchQueuedEvents();
+    EXPECT_EQ(CloneCount(), 0);
+    ASSERT_NE(source.Get(), nullptr) << "a source kept open stays";
+}
+
+// Once its last client clone has gone, a source nothing else holds goes as
+// the release of its last reference would have let it go.
+TEST_F(FPClientClonesTest, ASourceNothingHoldsGoesWithItsLastClientClone) {
+    FPServerConnection* const conn = Client();
+    VIReference_t ref = 0;
+    VirtualInstrument* const clone = Open(conn, &ref);
+    ASSERT_NE(clone, nullptr);
+    LinkObjWatcher const source(m_source->GetLinkObj());
+    m_source->GetLinkObj()->SetPurgeability(1);
+    EXPECT_EQ(FPPCloseClientVIRefOf(conn, clone, ref), mgNoErr);
+    WDispatchQueuedEvents();
+    EXPECT_EQ(source.Get(), nullptr);
+    // Gone: nothing left for the fixture to close.
+    m_source = nullptr;
+    m_dsObj = nullptr;
 }
 
 }  // namespace ZB_FILE_LOCAL

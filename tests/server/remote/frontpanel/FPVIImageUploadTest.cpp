@@ -16,9 +16,12 @@
 
 #include "context/app/HierarchyOpen.h"
 #include "context/execbehavior/ExecBehaviorServices.h"
+#include "diagram/calls/ProbeServices.h"
 #include "editor/base/MainEventServices.h"
 #include "exec/dataspace/DataSpace.h"
 #include "exec/sched/ExecVIServices.h"
+#include "manager/app/EventQueue.h"
+#include "manager/app/WindowManager.h"
 #include "linker/vihooks/VITestSet.h"
 #include "linker/vilife/VIPurge.h"
 #include "server/panel/FPObserver.h"
@@ -26,12 +29,14 @@
 #include "server/panel/PanelHooks.h"
 #include "server/remote/RTHostLoadFixture.h"
 #include "server/remote/download/RTHostView.h"
+#include "server/remote/frontpanel/FPConnTable.h"
 #include "server/remote/frontpanel/FPConnection.h"
 #include "server/remote/frontpanel/FPPVIQueries.h"
 #include "server/remote/frontpanel/FPVIImage.h"
 #include "server/remote/frontpanel/FPVIUpload.h"
 #include "server/vis/VIServerStart.h"
 #include "server/vis/refs/VIRef.h"
+#include "server/vis/refs/VIRefOpen.h"
 #include "support/ProcessZone.h"
 #include "support/HookSlotsRestored.h"
 #include "vi/VirtualInstrument.h"
@@ -215,6 +220,84 @@ TEST_F(FPVIUploadHoldTest, AProbeOfADataSpaceNoLongerThereLoadsUnhooked) {
     EXPECT_EQ(m_panel->GetOpenVIRefCount(), 1);
     m_panel->CloseSelf(0);
     EXPECT_FALSE(IsValidVI(vi));
+}
+
+// An upload whose posted load has not run belongs to its connection: the
+// close frees it and the load, when it comes, loads nothing.
+TEST_F(FPVIUploadHoldTest, AnUploadWhoseLoadNeverRanGoesWithItsConnection) {
+    MainContextAs const main(Context());
+    ASSERT_EQ(WEventQueueInit(1), mgNoErr);
+    FPServerConnection* const conn =
+        NewFPServerConnection(reinterpret_cast<unsigned char const*>("\x01" "d"), 0x7F000001, 1, 0, true);
+    ASSERT_NE(conn, nullptr);
+    conn->rdContext = Context();
+    FPPacketHeader header{};
+    FPPReceiveVIUpload(conn, header, Upload(Fixture("sum.vi"), "sum.vi", 0, 9));
+    EXPECT_EQ(conn->ParkedUploadCount(), 1u);
+    conn->CloseSelf(0);
+    EXPECT_EQ(conn->ParkedUploadCount(), 0u);
+    delete conn;
+    WDispatchQueuedEvents();
+    EXPECT_EQ(InMemory("sum.vi"), nullptr);
+    WEventQueueInit(0);
+}
+
+// The posted load takes its upload from the connection and loads it.
+TEST_F(FPVIUploadHoldTest, APostedUploadIsTakenFromItsConnectionWhenItLoads) {
+    MainContextAs const main(Context());
+    ASSERT_EQ(WEventQueueInit(1), mgNoErr);
+    FPServerConnection* const conn =
+        NewFPServerConnection(reinterpret_cast<unsigned char const*>("\x01" "d"), 0x7F000001, 1, 0, true);
+    ASSERT_NE(conn, nullptr);
+    conn->rdContext = Context();
+    FPPacketHeader header{};
+    FPPReceiveVIUpload(conn, header, Upload(Fixture("sum.vi"), "sum.vi", 0, 9));
+    WDispatchQueuedEvents();
+    EXPECT_EQ(conn->ParkedUploadCount(), 0u);
+    EXPECT_EQ(conn->GetOpenVIRefCount(), 1);
+    EXPECT_NE(InMemory("sum.vi"), nullptr);
+    conn->CloseSelf(0);
+    delete conn;
+    WDispatchQueuedEvents();
+    EXPECT_EQ(InMemory("sum.vi"), nullptr);
+    WEventQueueInit(0);
+}
+
+// An uploaded probe leaves the data space it probes when the connection
+// closes; a hooked custom probe keeps itself from being purged, so
+// without the unhook it stayed, hooked, after its client had gone.
+TEST_F(FPVIUploadHoldTest, AClosingConnectionUnhooksItsUploadedProbe) {
+    MainContextAs const main(Context());
+    VirtualInstrument* probed = nullptr;
+    ASSERT_EQ(Load(Upload(Fixture("strings.vi"), "strings.vi", 0, 9), &probed, m_debugger.get()), mgNoErr);
+    ASSERT_NE(probed, nullptr);
+    ASSERT_NE(probed->GetDataBlock(), nullptr);
+    DSHeader* const ds = probed->GetDataBlock()->Header();
+    uint32_t nodes[2] = {};
+    void* const savedNodes = std::exchange(ds->tableA, nodes);
+    int32_t const savedCount = std::exchange(ds->tableACount, 2);
+    VIReference_t probedRef = 0;
+    ASSERT_EQ(GetVIRefForVI(probed, &probedRef, 0x9000, nullptr), mgNoErr);
+
+    FPUploadRequest request;
+    request.image = Upload(Fixture("sum.vi"), "sum.vi");
+    SetALong(request.image.data() + 564, static_cast<int32_t>(probedRef));
+    SetALong(request.image.data() + 568, 1);
+    VIReference_t ref = 0;
+    ASSERT_EQ(FPPLoadUploadedVI(m_panel.get(), request, 7, &ref), mgNoErr);
+    VirtualInstrument* const probe = GetPanelHooks().resolveVIRef.load()(ref);
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(probe->GetProbedDS(), ds);
+    EXPECT_TRUE(ProbeHookedOn(ds));
+
+    m_panel->CloseSelf(0);
+    EXPECT_FALSE(ProbeHookedOn(ds));
+    EXPECT_EQ(nodes[1], 0u) << "the node's probe flag is cleared";
+    EXPECT_FALSE(IsValidVI(probe)) << "the unhooked probe goes with its reference";
+
+    ds->tableA = savedNodes;
+    ds->tableACount = savedCount;
+    VIRefRelease(probedRef);
 }
 
 }  // namespace ZB_FILE_LOCAL

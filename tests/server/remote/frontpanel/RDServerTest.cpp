@@ -31,6 +31,7 @@
 #include "server/remote/frontpanel/FPConnTable.h"
 #include "server/remote/frontpanel/FPConnection.h"
 #include "server/remote/frontpanel/FPConnectionIO.h"
+#include "server/remote/frontpanel/FPDebugTransfer.h"
 #include "server/remote/frontpanel/FPPacket.h"
 #include "server/remote/frontpanel/RDProtocolGlobals.h"
 #include "server/vis/app/AppProperties.h"
@@ -461,6 +462,77 @@ TEST_F(RDServerTest, ADebuggingClientHearsTheHighlightingAndThePauseOfItsVI) {
         n += f.OpCode() == kFPServerAddHiliteVI || f.OpCode() == kFPServerSetVIPaused ? 1 : 0;
     EXPECT_EQ(n, 2) << "nothing for the VI no client debugs";
     RemoveAllFPObservers(vi);
+}
+
+// A debugging client's request for the application's VIs, in an
+// application with nothing to debug, ends at once with the transfer's end
+// carrying 1444.
+TEST_F(RDServerTest, ADebugTransferWithNothingToDebugEndsWith1444) {
+    RDProtocolGlobals* const server = StartServer(true);
+    ASSERT_TRUE(server && server->Listening());
+    wire::FPPClient& client = NewClient();
+    ASSERT_EQ(OpenDebugClient(client, server->Port()), mgNoErr);
+    int32_t error = -1;
+    OnClientThread([&] {
+        if (!client.Send(kFPClientRequestDbgVIs))
+            return;
+        if (wire::FPPFrame const* f = client.AwaitOp(kFPDbgVIsDone, kWaitMs))
+            error = f->Error();
+    });
+    EXPECT_EQ(error, kFPErrNothingToDebug);
+    FPServerConnection* const conn = RDFindContextConnection(Context());
+    ASSERT_NE(conn, nullptr);
+    EXPECT_EQ(conn->dbgTransferVI, 0u);
+}
+
+// The debugging acknowledgement of the VI a transfer waits on ends the
+// transfer, also when the client failed that VI, and leaves the connection
+// open; another VI's acknowledgement ends nothing.
+TEST_F(RDServerTest, TheDebugAcknowledgementOfTheTransfersVIEndsTheTransfer) {
+    RDProtocolGlobals* const server = StartServer(true);
+    ASSERT_TRUE(server && server->Listening());
+    wire::FPPClient& client = NewClient();
+    ASSERT_EQ(OpenDebugClient(client, server->Port()), mgNoErr);
+    FPServerConnection* const conn = RDFindContextConnection(Context());
+    ASSERT_NE(conn, nullptr);
+    conn->dbgTransferVI = 0x4242;
+    std::vector<int32_t> ends;
+    OnClientThread([&] {
+        client.Send(kFPClientDbgDownloadVIAck, {}, {}, 0, 0x4343, 1);
+        client.Send(kFPClientDbgDownloadVIAck, {}, {}, 0, 0x4242, 1);
+        if (wire::FPPFrame const* f = client.AwaitOp(kFPDbgVIsDone, kWaitMs))
+            ends.push_back(f->Error());
+        client.Drain(100);
+    });
+    EXPECT_EQ(ends, std::vector<int32_t>{0});
+    EXPECT_EQ(conn->dbgTransferVI, 0u);
+    EXPECT_EQ(RDFindContextConnection(Context()), conn) << "the connection stays";
+    int32_t dones = 0;
+    for (wire::FPPFrame const& f : client.frames())
+        dones += f.OpCode() == kFPDbgVIsDone ? 1 : 0;
+    EXPECT_EQ(dones, 1);
+}
+
+// Once the client acknowledged the image of the VI of the transfer, a
+// context without clones to show ends the transfer.
+TEST_F(RDServerTest, ATransferWithNoClonesToShowEndsAfterItsVIsAcknowledgement) {
+    RDProtocolGlobals* const server = StartServer(true);
+    ASSERT_TRUE(server && server->Listening());
+    wire::FPPClient& client = NewClient();
+    ASSERT_EQ(OpenDebugClient(client, server->Port()), mgNoErr);
+    FPServerConnection* const conn = RDFindContextConnection(Context());
+    ASSERT_NE(conn, nullptr);
+    conn->dbgTransferVI = 0x4242;
+    FPPContinueDbgTransfer(conn, 0x4343);
+    EXPECT_EQ(conn->dbgTransferVI, 0x4242u) << "another VI's image carries nothing on";
+    FPPContinueDbgTransfer(conn, 0x4242);
+    EXPECT_EQ(conn->dbgTransferVI, 0u);
+    int32_t error = -1;
+    OnClientThread([&] {
+        if (wire::FPPFrame const* f = client.AwaitOp(kFPDbgVIsDone, kWaitMs))
+            error = f->Error();
+    });
+    EXPECT_EQ(error, 0);
 }
 
 }  // namespace ZB_FILE_LOCAL
