@@ -23,7 +23,7 @@
 #include "server/panel/PanelHooks.h"
 #include "server/remote/frontpanel/FPDebugOps.h"
 #include "server/remote/frontpanel/FPDebugRequests.h"
-#include "server/remote/frontpanel/FPLoopbackSupport.h"
+#include "server/remote/frontpanel/FPReferencedVITest.h"
 #include "server/remote/frontpanel/FPTestVI.h"
 #include "server/remote/messages/RTBuildHooks.h"
 #include "support/HookSlotsRestored.h"
@@ -40,29 +40,9 @@ using wire::FPPFrame;
 
 constexpr VIReference_t kRef = 0x100A00;
 
-class FPDebugOpsTest : public FPLoopbackTest {
+class FPDebugOpsTest : public FPReferencedVITest {
 protected:
-    void SetUp() override {
-        FPLoopbackTest::SetUp();
-        ASSERT_EQ(InitTDTable(), mgNoErr);
-        m_chain = std::make_unique<ContextChain>(NewTarget("RT", "localhost"));
-        m_t.Make("\x08" "debug.vi", m_chain->context);
-        if (HasFatalFailure())
-            return;
-        s_vi = m_t.vi.get();
-        m_saved = GetPanelHooks().resolveVIRef.load();
-        GetPanelHooks().resolveVIRef.store([](VIReference_t ref) { return ref == kRef ? s_vi : nullptr; });
-        m_conn = ConnectOpened(m_client);
-        ASSERT_NE(m_conn, nullptr);
-    }
-    void TearDown() override {
-        FPLoopbackTest::TearDown();
-        GetPanelHooks().resolveVIRef.store(m_saved);
-        m_t.Drop();
-        m_chain.reset();
-        DisposeTDTable();
-        s_vi = nullptr;
-    }
+    FPDebugOpsTest() : FPReferencedVITest("\x08" "debug.vi", kRef) {}
     FPPFrame Await(uint32_t op) {
         FPPFrame frame;
         Step(m_client, [&](FPPClient& c) {
@@ -82,14 +62,6 @@ protected:
         return frame;
     }
 
-    DataServicesScope m_dataServices;
-    EngineTDServices m_tdServices;
-    static inline VirtualInstrument* s_vi = nullptr;
-    VirtualInstrument* (*m_saved)(VIReference_t) = nullptr;
-    std::unique_ptr<ContextChain> m_chain;
-    FPTestVI m_t;
-    FPPClient m_client;
-    FPServerConnection* m_conn = nullptr;
 };
 
 TEST_F(FPDebugOpsTest, BreakpointStopSendsTheDebugStateThenTheObjectsWords) {

@@ -15,7 +15,7 @@
 #include "server/panel/FPObserverList.h"
 #include "server/panel/PanelHooks.h"
 #include "server/remote/frontpanel/FPDownloadAck.h"
-#include "server/remote/frontpanel/FPLoopbackSupport.h"
+#include "server/remote/frontpanel/FPReferencedVITest.h"
 #include "server/remote/frontpanel/FPTestVI.h"
 #include "typedesc/builtin/TDTable.h"
 #include "typedesc/support/EngineTDServices.h"
@@ -29,32 +29,20 @@ using wire::FPPFrame;
 constexpr VIReference_t kRef = 0x100B00;
 constexpr int32_t kObjects = 3;
 
-class FPDownloadAckTest : public FPLoopbackTest {
+class FPDownloadAckTest : public FPReferencedVITest {
 protected:
+    FPDownloadAckTest() : FPReferencedVITest("\x07" "ack.vi", kRef) {}
     void SetUp() override {
-        FPLoopbackTest::SetUp();
-        ASSERT_EQ(InitTDTable(), mgNoErr);
-        m_chain = std::make_unique<ContextChain>(NewTarget("RT", "localhost"));
-        m_t.Make("\x07" "ack.vi", m_chain->context);
+        FPReferencedVITest::SetUp();
         if (HasFatalFailure())
             return;
         m_t.ds->Header()->dcoCount = kObjects;
-        s_vi = m_t.vi.get();
-        m_saved = GetPanelHooks().resolveVIRef.load();
-        GetPanelHooks().resolveVIRef.store([](VIReference_t ref) { return ref == kRef ? s_vi : nullptr; });
-        m_conn = ConnectOpened(m_client);
-        ASSERT_NE(m_conn, nullptr);
         ASSERT_EQ(m_conn->AddVIRef(kRef, nullptr, 0), mgNoErr);
     }
     void TearDown() override {
         if (m_t.vi)
             RemoveAllFPObservers(m_t.vi.get());
-        FPLoopbackTest::TearDown();
-        GetPanelHooks().resolveVIRef.store(m_saved);
-        m_t.Drop();
-        m_chain.reset();
-        DisposeTDTable();
-        s_vi = nullptr;
+        FPReferencedVITest::TearDown();
     }
     // The frames after the acknowledgement up to the VI state, window
     // acknowledgements left out; empty when no state came.
@@ -84,14 +72,6 @@ protected:
         return n;
     }
 
-    DataServicesScope m_dataServices;
-    EngineTDServices m_tdServices;
-    static inline VirtualInstrument* s_vi = nullptr;
-    VirtualInstrument* (*m_saved)(VIReference_t) = nullptr;
-    std::unique_ptr<ContextChain> m_chain;
-    FPTestVI m_t;
-    FPPClient m_client;
-    FPServerConnection* m_conn = nullptr;
 };
 
 TEST_F(FPDownloadAckTest, ABuiltPanelGetsEachObjectThenTheVIState) {
