@@ -5,8 +5,10 @@
 # application "/c/ql-rt/app.bin", a page in the default web root
 # "/c/ql-rt/www", the test FIFO library as the FIFO library of the resource
 # folder, the engine's error-code file and a configuration that runs the example
-# (--example sum|main|strings|fifo|events|datalog|errors|callbyref|app, default sum; app runs the built
-# application).
+# (--example sum|main|strings|fifo|events|datalog|errors|callbyref|remote|app, default sum; app runs
+# the built application; remote first starts a second engine serving sumcall.vi over its own root
+# in "/c/tmp/remote-engine", on ports the system chooses, names it to remote.vi in
+# "/c/vis/remote.cfg" and stops it when the first one ends).
 # Files already there are never overwritten; example VIs a root laid out
 # before lacks are added. The configuration switches
 # the VI server and the web server on, on their usual ports (3363 and 80),
@@ -25,7 +27,7 @@ args=()
 while [ $# -gt 0 ]; do
   case $1 in
     --example)
-      [ $# -ge 2 ] || { echo "run.sh: --example needs sum, main, strings, fifo, events, datalog, errors, callbyref, app or serve" >&2; exit 2; }
+      [ $# -ge 2 ] || { echo "run.sh: --example needs sum, main, strings, fifo, events, datalog, errors, callbyref, remote, app or serve" >&2; exit 2; }
       example=$2
       chosen=1
       shift 2
@@ -37,14 +39,14 @@ while [ $# -gt 0 ]; do
   esac
 done
 case $example in
-  sum | main | strings | fifo | events | datalog | errors | callbyref) config="AutoLaunchVIs=\"/c/vis/$example.vi\"" ;;
+  sum | main | strings | fifo | events | datalog | errors | callbyref | remote) config="AutoLaunchVIs=\"/c/vis/$example.vi\"" ;;
   serve) config="" ;;
   app)
     config='startupApp.enabled=True
 startupApp.path="/c/ql-rt/app.bin"'
     args+=(/c/ql-rt/app.bin)
     ;;
-  *) echo "run.sh: unknown example '$example' (sum, main, strings, fifo, events, datalog, errors, callbyref, app or serve)" >&2; exit 2 ;;
+  *) echo "run.sh: unknown example '$example' (sum, main, strings, fifo, events, datalog, errors, callbyref, remote, app or serve)" >&2; exit 2 ;;
 esac
 cmake --preset dev >/dev/null
 # The build speaks only when it fails.
@@ -64,7 +66,8 @@ lay() {  # lay SOURCE DEST: copies unless DEST is there
 }
 mkdir -p "$root/c/tmp" "$root/c/ql-rt/system/errors" "$root/c/vis"
 # Example VIs a root laid out before lacks are added to it.
-for vi in sum.vi sumcall.vi quit.vi main.vi sub.vi strings.vi fifo.vi events.vi datalog.vi errors.vi callbyref.vi; do
+for vi in sum.vi sumcall.vi quit.vi main.vi sub.vi strings.vi fifo.vi events.vi datalog.vi errors.vi callbyref.vi \
+  remote.vi; do
   lay "$fixtures/$vi" "$root/c/vis/$vi"
 done
 lay "$ZB_ROOT/build/dev/tests/diagram/zbtestfifo_full.so" "$root/c/ql-rt/system/nbfifo.dll"
@@ -89,6 +92,39 @@ elif [ -n "$chosen" ]; then
     $0 == "[zbrt]" && config != "" { print config }' "$root/c/ql-rt.ini" > "$root/c/tmp/run-example.ini"
   args=(-pref /c/tmp/run-example.ini "${args[@]}")
 fi
+# The second engine of --example remote: its own root, its VI server on a
+# port the system chooses, named to remote.vi once its console prints it.
+remote_pid=
+stop_remote() {
+  [ -n "$remote_pid" ] || return 0
+  kill -TERM "$remote_pid" 2>/dev/null || true
+  wait "$remote_pid" 2>/dev/null || true
+  remote_pid=
+}
+if [ "$example" = remote ]; then
+  second=$root/c/tmp/remote-engine
+  mkdir -p "$second/c/ql-rt/system" "$second/c/tmp" "$second/c/vis"
+  lay "$fixtures/rtapp.rsc" "$second/c/ql-rt/system/rtapp.rsc"
+  lay "$fixtures/sumcall.vi" "$second/c/vis/sumcall.vi"
+  printf '[zbrt]\nserver.tcp.enabled=True\n' > "$second/c/ql-rt.ini"
+  "$ZB_ROOT/build/dev/src/app/zbrt" --host-root "$second" --port-base 0 > "$second/console.txt" 2>&1 </dev/null &
+  remote_pid=$!
+  trap stop_remote EXIT
+  port=
+  for ((i = 0; i < 300; i++)); do
+    port=$(sed -n 's/^VI server on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$second/console.txt" | head -n 1)
+    [ -n "$port" ] && break
+    kill -0 "$remote_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ -z "$port" ]; then
+    echo "run.sh: the second engine named no VI server port; its console:" >&2
+    cat "$second/console.txt" >&2
+    exit 1
+  fi
+  printf '127.0.0.1 %s\n' "$port" > "$root/c/vis/remote.cfg"
+  echo "run.sh: second engine on 127.0.0.1:$port over $second"
+fi
 # Standard input stays zbrt's (--set-target-password reads it), which a job
 # would otherwise get from /dev/null.
 "$ZB_ROOT/build/dev/src/app/zbrt" "${args[@]}" <&0 &
@@ -101,6 +137,7 @@ while :; do
   wait "$pid" || status=$?
   kill -0 "$pid" 2>/dev/null || break
 done
+stop_remote
 trace=
 [ -e "$root/c/tmp/LoadTrace.txt" ] && trace=" (LoadTrace.txt there too)"
 echo "run.sh: zbrt exited with status $status; the debug log is in $root/c/tmp$trace"

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -72,6 +73,9 @@ struct Scenario {
     bool quietLog = false;      // no report of level 2 or worse in the debug log
     // Files laid into the root: the host file and the engine path it takes.
     std::vector<std::pair<char const*, char const*>> placed = {};
+    // A second engine serving sumcall.vi on ports of the system's choice,
+    // named to the VIs by "/c/vis/remote.cfg" ("host port").
+    bool remoteEngine = false;
 };
 
 void PrintTo(Scenario const& s, std::ostream* os) {
@@ -152,7 +156,7 @@ void LayOut(Sandbox const& box, Scenario const& s, uint16_t busyPort) {
     if (s.testVIs) {
         for (char const* vi : {"sum.vi", "quit.vi", "main.vi", "sub.vi", "main-slow.vi", "sub-slow.vi", "strings.vi",
                                 "fifo.vi", "events.vi", "datalog.vi",
-                                "errors.vi", "callbyref.vi"})
+                                "errors.vi", "callbyref.vi", "remote.vi"})
             fs::copy_file(fixtures / vi, box.Engine("/c/vis") / vi);
         fs::copy_file(fixtures / "bad/powe.vi", box.Engine("/c/vis/powe.vi"));
     }
@@ -228,6 +232,95 @@ bool Exited(pid_t pid, int* status) {
     *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return true;
 }
+
+// The port on the console line that starts with the prefix; 0 when none.
+uint16_t PortAfter(std::string const& text, char const* prefix) {
+    size_t const at = text.find(prefix);
+    if (at == std::string::npos || text.find('\n', at) == std::string::npos)
+        return 0;
+    return static_cast<uint16_t>(std::atoi(text.c_str() + at + std::string_view(prefix).size()));
+}
+
+// A second zbrt over a root of its own with its VI server on a port the
+// system chooses ("--port-base 0"), serving sumcall.vi until it is stopped.
+class RemoteEngine {
+public:
+    RemoteEngine() {
+        fs::path const fixtures = ZB_FIXTURE_DIR;
+        for (char const* dir : {"/c/ql-rt/system", "/c/tmp", "/c/vis", "/home", "/tmpdir"})
+            fs::create_directories(m_box.Engine(dir));
+        fs::copy_file(fixtures / "rtapp.rsc", m_box.Engine("/c/ql-rt/system/rtapp.rsc"));
+        fs::copy_file(fixtures / "sumcall.vi", m_box.Engine("/c/vis/sumcall.vi"));
+        std::ofstream(m_box.Engine("/c/ql-rt.ini")) << "[zbrt]\nserver.tcp.enabled=True\n";
+    }
+    ~RemoteEngine() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    RemoteEngine(RemoteEngine const&) = delete;
+    RemoteEngine& operator=(RemoteEngine const&) = delete;
+
+    // Starts the child; true once its console names the VI server's port.
+    bool Start() {
+        std::string const root = m_box.Root().string();
+        std::string const home = m_box.Engine("/home").string();
+        std::string const tmp = m_box.Engine("/tmpdir").string();
+        std::string const out = (m_box.Root() / "stdout.txt").string();
+        std::string const err = (m_box.Root() / "stderr.txt").string();
+        std::string const asan = zbrt_exit::ChildAsanOptions();
+        m_pid = fork();
+        if (m_pid == 0) {
+            if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr))
+                _exit(126);
+            setenv("HOME", home.c_str(), 1);
+            setenv("TMPDIR", tmp.c_str(), 1);
+            setenv("ASAN_OPTIONS", asan.c_str(), 1);
+            unsetenv("ZB_HOST_ROOT");
+            char const* argv[] = {ZB_ZBRT_LAUNCHER ZB_ZBRT_PATH, "--host-root", root.c_str(), "--port-base", "0",
+                                  nullptr};
+            execvp(argv[0], const_cast<char* const*>(argv));
+            _exit(127);
+        }
+        if (m_pid < 0)
+            return false;
+        auto const deadline = std::chrono::steady_clock::now() + kTimeLimit;
+        while (std::chrono::steady_clock::now() < deadline && !Exited(m_pid, &m_status)) {
+            port = PortAfter(ReadFile(m_box.Root() / "stdout.txt"), "VI server on 127.0.0.1:");
+            if (port)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    // The exit status after SIGTERM; -1 when killed, signalled or late.
+    int Stop() {
+        if (m_pid <= 0)
+            return -1;
+        kill(m_pid, SIGTERM);
+        auto const deadline = std::chrono::steady_clock::now() + kStopLimit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (Exited(m_pid, &m_status)) {
+                m_pid = -1;
+                return m_status;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    }
+    std::string Console() const {
+        return "--- second engine's stdout\n" + ReadFile(m_box.Root() / "stdout.txt") + "--- its stderr\n" +
+               ReadFile(m_box.Root() / "stderr.txt");
+    }
+
+    uint16_t port = 0;
+
+private:
+    Sandbox m_box;
+    pid_t m_pid = -1;
+    int m_status = -1;
+};
 
 // Runs zbrt over the root; with signalAfter it sends the signal once that
 // text is on stderr and expects the exit within kStopLimit.
@@ -322,6 +415,12 @@ TEST_P(EndToEndTest, RunsTheScenarioInItsOwnRoot) {
     LayOut(box, s, busy.Port());
     if (s.alter)
         s.alter(box);
+    std::unique_ptr<RemoteEngine> remote;
+    if (s.remoteEngine) {
+        remote = std::make_unique<RemoteEngine>();
+        ASSERT_TRUE(remote->Start()) << "the second engine named no VI server port:\n" << remote->Console();
+        std::ofstream(box.Engine("/c/vis/remote.cfg")) << "127.0.0.1 " << remote->port << "\n";
+    }
     if (s.readOnlyRoot)
         MakeReadOnly(box);
     fs::path const realTmp = fs::temp_directory_path();
@@ -334,6 +433,11 @@ TEST_P(EndToEndTest, RunsTheScenarioInItsOwnRoot) {
                                    << run.Console();
     }
     EXPECT_EQ(run.status, s.exitStatus) << run.Console();
+    if (remote) {
+        std::string const console = remote->Console();
+        EXPECT_EQ(remote->Stop(), 0) << console;
+        zbrt_exit::ExpectCleanExit(console, false);
+    }
     if (s.banner) {
         size_t const at = run.out.find(kBanner);
         ASSERT_NE(at, std::string::npos) << run.Console();
@@ -468,6 +572,17 @@ std::vector<Scenario> Scenarios() {
          .ini = "AutoLaunchVIs=\"/c/vis/callbyref.vi\"\n", .banner = true,
          .console = {"zbfix callbyref: open failed with error 7: <b>/c/vis/sub.vi</b>\n"}, .absent = {"can't load"},
          .debugLog = {"FINISH EXEC: Completed"}, .needsCode = kCode, .alter = CalleeRemoved, .quietLog = true},
+        // sumcall.vi called by reference on a second engine, reached through
+        // an application reference to the host and port of its configuration.
+        {.name = "RemoteCall", .appRes = "rtapp.rsc", .ini = "AutoLaunchVIs=\"/c/vis/remote.vi\"\n", .banner = true,
+         .console = {"zbfix remote: sumcall.vi returned Sum 5050 for N 100\n"}, .absent = {"can't load"},
+         .debugLog = {"FINISH EXEC: Completed"}, .needsCode = kCode, .quietLog = true, .remoteEngine = true},
+        // Without a second engine's configuration nothing is opened; the VI
+        // still ends and frees what it made.
+        {.name = "RemoteCallWithoutItsConfiguration", .appRes = "rtapp.rsc",
+         .ini = "AutoLaunchVIs=\"/c/vis/remote.vi\"\n", .banner = true,
+         .console = {"zbfix remote: configuration failed with error 7\n"}, .absent = {"can't load"},
+         .debugLog = {"FINISH EXEC: Completed"}, .needsCode = kCode, .quietLog = true},
         {"BuiltApplication", "rtapp.rsc", "startupApp.enabled=True\nstartupApp.path=\"/c/ql-rt/app.bin\"\n", nullptr, 0,
          true, 0,
          {"zbfix main: sub returned 42"},

@@ -60,7 +60,6 @@ struct Unwired {
 };
 
 constexpr Unwired kUnwired[] = {
-    {"AppRefNodeHooks.OpenRemoteAppRef", "remote applications of the VI server over TCP"},
     {"VICodeVIServices.hasParamSource", "parameter sources of probe VIs (the VI names the field; nothing sets it)"},
     {"ExecPanelDataServices.setUpDCODatum", "front-panel data objects (the element types of a datum)"},
     {"FPDataHooks.rtRemotePanelUpdate", "front-panel heaps (display updates go to an attached panel; none is attached here)"},

@@ -11,6 +11,7 @@
 #include "server/tcp/connection/ConnInfo.h"
 #include "server/tcp/client/ObserverVectors.h"
 #include "server/tcp/client/ProxyCalleeReset.h"
+#include "server/tcp/client/RemoteAppNodeOpen.h"
 #include "server/tcp/client/RemoteVICall.h"
 #include "server/tcp/server/ServerConnection.h"
 #include "server/tcp/server/ServerRefReleases.h"
@@ -42,6 +43,7 @@ void InstallTCPServerServices() {
     GetVIServerHooks().tsConnectionCount.store(TSRegistryCount, std::memory_order_release);
     GetVIServerHooks().pxCalleeSendReset.store(TSPxCalleeSendReset, std::memory_order_release);
     GetVIServerHooks().startRemoteVICall.store(TSStartRemoteVICall, std::memory_order_release);
+    gOpenRemoteAppRef.store(TSOpenRemoteAppRefForNode);
     GetPanelHooks().sendObjProperties.store(TSSendObserverProperties, std::memory_order_release);
     GetObjRefHooks().sendObjMethod.store(TSSendObserverMethod, std::memory_order_release);
     AppServerHooks& app = GetAppServerHooks();

@@ -126,7 +126,7 @@ void InstallVIServerNodeOps() {
     gZBTargetRefMeth.store(TargetMeth);
     gZBObjRefMeth.store(ObjMeth);
     gVIRefRelease.store([](int32_t, uint32_t ref) { return VIRefRelease(ref); });
-    gZBAppRefRelease.store([](int32_t, uint32_t ref) { return ZBAppRefRelease(&ref); });
+    gZBAppRefRelease.store([](int32_t, uint32_t ref) { return ZBAppRefRelease(RefWord<ZBAppReference_t>(ref)); });
     gZBTargetRefRelease.store([](int32_t, uint32_t ref) { return CloseZBTargetRef(ref); });
     gZBObjRefRelease.store([](int32_t, uint32_t ref) { return ZBObjRefRelease(ref); });
     gVIRefClearFlags.store([](uint32_t cookie, uint32_t flags) {

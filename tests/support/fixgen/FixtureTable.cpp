@@ -19,6 +19,7 @@ constexpr std::array kFixtures = {
     FixtureDef{"datalog.vi", BuildDatalogVI},
     FixtureDef{"errors.vi", BuildErrorsVI},
     FixtureDef{"callbyref.vi", BuildCallByRefVI},
+    FixtureDef{"remote.vi", BuildRemoteVI},
     FixtureDef{"errors/zembrol.err", BuildEngineErrorFile},
     FixtureDef{"main.vi", BuildMainVI},
     FixtureDef{"sub.vi", BuildSubVI},
@@ -63,6 +64,7 @@ std::span<FixLayoutDef const> FixLayoutDefs() {
         FixLayoutDef{"Datalog", DatalogVI},
         FixLayoutDef{"Errors", ErrorsVI},
         FixLayoutDef{"CallByRef", CallByRefVI},
+        FixLayoutDef{"Remote", RemoteVI},
     };
     return kLayouts;
 }

@@ -173,6 +173,8 @@ uintptr_t RunCalls(DSHeader* ds, bool answered) {
             DSRightsHold const lock(ds);
             call->state = kCallFinished;
             DropCallersTable(ds, call);
+            // The next caller's entry starts a new call.
+            RelaxedStore(entry->element.runStage, kPxCallReady);
         }
         uintptr_t const next = VIExit(entry);
         if (next == 0)
@@ -229,6 +231,10 @@ MgErr PxCalleeInitProc(DSHeader* ds) {
     auto const skidoodle = reinterpret_cast<uintptr_t>(&Skidoodle);
     ds->topElement.resume = skidoodle;
     ds->viEntry.element.resume = skidoodle;
+    // Compiled code enters a callee itself and then runs its code entry:
+    // the element is then ready to send its call.
+    ds->codeEntry = skidoodle;
+    ds->viEntry.element.runStage = kPxCallReady;
     ds->topElement.runStage = 2;
     RelaxedStore(ds->initialized, 1);
     ds->runCounter = 0;

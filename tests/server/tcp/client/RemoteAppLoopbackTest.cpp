@@ -8,8 +8,13 @@
 #include <thread>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "context/app/TargetRefRequests.h"
+#include "diagram/calls/CBRPrepareCall.h"
+#include "exec/code/VICallProtocol.h"
+#include "exec/support/DataSpaceTestSupport.h"
+#include "manager/report/ProcessorGlue.h"
 #include "manager/path/PathManager.h"
 #include "manager/path/PathText.h"
 #include "manager/text/StringCPStr.h"
@@ -30,6 +35,7 @@
 #include "server/vis/refs/VIRef.h"
 #include "server/vis/refs/VIServerHooks.h"
 #include "support/LStrTestSupport.h"
+#include "support/VITestSupport.h"
 #include "typedesc/refnum/TDZBObjRefnum.h"
 #include "vi/LinkIdentity.h"
 
@@ -659,6 +665,97 @@ TEST_F(RemoteAppLoopbackTest, AVIOpenedByNameThroughTheProxyIsCalledOnTheOtherEn
     EXPECT_EQ(VIRefRelease(cookie), mgNoErr);
     EXPECT_EQ(proxy->m_viroRefCount, 0u);
     EXPECT_TRUE(Pump([&] { return Held(kTSVIRefs) == 0; })) << "both releases told the server";
+    CloseApp();
+}
+
+// Compiled code calls a proxy callee by reference as it calls any VI: the
+// node's table prepared for the callee and laid down as the caller's call
+// site, the callee entered and its code entry run. Each call runs adder.vi
+// on the other engine, its sum comes back in the node's output and the
+// caller goes on.
+TEST_F(RemoteAppLoopbackTest, ACallByReferenceFromCompiledCodeRunsOnTheOtherEngine) {
+    ProxyApp* const proxy = Open();
+    ASSERT_NE(proxy, nullptr);
+    CPStrList name;
+    ASSERT_EQ(name.Insert(reinterpret_cast<unsigned char const*>("\x08" "adder.vi"), -1), mgNoErr);
+    TDRZBObjRefnum const strict(kVIClass, AdderPane(), nullptr);
+    VIRef* ref = nullptr;
+    GetVIAsyncRef* async = nullptr;
+    ASSERT_EQ(proxy->GetRefByName(&m_app, name, strict, 0x100, nullptr, nullptr, &ref, nullptr, &async),
+              kAsyncInProgress);
+    OpenDone done;
+    async->SetCallback(OpenFinished, &done);
+    ASSERT_TRUE(Pump([&] { return done.calls != 0; }));
+    ASSERT_EQ(done.err, mgNoErr);
+    VIReference_t const cookie = done.ref;
+    GetVIServerHooks().startRemoteVICall.store(TSStartRemoteVICall);
+
+    std::unique_ptr<VirtualInstrument> const callerVI =
+        NewTestVI(reinterpret_cast<unsigned char const*>("\x09" "caller.vi"));
+    std::unique_ptr<DSTM> const callerMap = MapOf({{SizedBlock(sizeof(DSInfo)), 0}, {SizedBlock(64), 0}});
+    callerVI->SetDSTM(callerMap.get());
+    MgErr err = mgNoErr;
+    DataSpace* const callerDS = DataSpace::CreateDefault(&err, callerVI.get(), 16, 0, callerMap.get());
+    ASSERT_NE(callerDS, nullptr) << err;
+    PrEQ queue{};
+    ASSERT_EQ(InitPrEQ(&queue, 30), mgNoErr);
+    ExecContext context{};
+    context.tag = kExecContextTag;
+    context.runQueue = &queue;
+
+    for (int32_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        DSHeader** callee = nullptr;
+        ASSERT_EQ(VIRefPrepNativeCall(cookie, &callee), mgNoErr);
+        ASSERT_TRUE(callee && *callee);
+        DSHeader* const h = *callee;
+        alignas(ParamTable) unsigned char nodeBytes[ParamTableSize(3)] = {};
+        alignas(ParamTable) unsigned char calleeBytes[ParamTableSize(3)] = {};
+        auto* const node = reinterpret_cast<ParamTable*>(nodeBytes);
+        auto* const calleeTable = reinterpret_cast<ParamTable*>(calleeBytes);
+        uint32_t cell[3] = {0, 0, 0};
+        int32_t values[3] = {19 + i, 23, -1};
+        node->tag = kParamTableTag;
+        node->flags = kParamCallerOnly;
+        node->cell.result = cell;
+        for (int32_t t = 0; t < 3; ++t)
+            TableTerminal(node, t)->value = &values[t];
+        ASSERT_EQ(CBRPrepareCall(cookie, callee, callerDS->Header(), calleeTable, node, nullptr, nullptr), mgNoErr);
+        EXPECT_EQ(cell[0], cookie);
+
+        QElement caller{};
+        caller.owner = &context;
+        caller.ds = callerDS->Header();
+        caller.callSite = calleeTable;
+        if (VIEntrance(&caller, &h->viEntry) == 1) {
+            ASSERT_NE(h->codeEntry, 0u) << "a proxy callee has a code entry";
+            reinterpret_cast<CompiledCodeProc>(h->codeEntry)(h, nullptr, &h->viEntry.element, nullptr);
+        }
+        PxCalleeCall const* const call = PxCalleeCallOf(h);
+        ASSERT_NE(call, nullptr);
+        QElement* back = nullptr;
+        ASSERT_TRUE(Pump([&] {
+            // The callee's element is run as the execution system would.
+            QElement* const e = DeqExecQ(&queue, 0, &context);
+            if (e == &h->viEntry.element)
+                reinterpret_cast<CompiledCodeProc>(e->resume)(h, nullptr, e, nullptr);
+            else if (e)
+                back = e;
+            return back != nullptr;
+        }));
+        EXPECT_EQ(back, &caller) << "the caller goes on";
+        EXPECT_EQ(call->error, mgNoErr);
+        EXPECT_EQ(values[2], 42 + i);
+        EXPECT_EQ(values[0], 19 + i) << "an input stays as it was";
+        EXPECT_EQ(h->paramTable, nullptr) << "the caller's table went with its call";
+        EXPECT_EQ(VIRefFinishNativeCall(cookie), mgNoErr);
+    }
+
+    DisposePrEQ(&queue);
+    DataSpace::Free(callerDS);
+    callerVI->SetDSTM(nullptr);
+    EXPECT_EQ(VIRefRelease(cookie), mgNoErr);
+    EXPECT_TRUE(Pump([&] { return Held(kTSVIRefs) == 0; })) << "the release told the server";
     CloseApp();
 }
 
