@@ -10,6 +10,7 @@
  * element again at the step that follows. */
 #include "BlobLine.h"
 #include "BlobSupport.h"
+#include "BlobTexts.h"
 #include "RemoteLayout.h"
 
 ZB_BLOB_CODE_ENTRY(zb_code_entry)
@@ -58,15 +59,6 @@ typedef struct CallTable {
     ParamTableTerminal more[kTerminals - 1];
 } CallTable;
 
-typedef struct Text {
-    int32_t cnt;
-    unsigned char str[1];
-} Text;
-typedef Text** TextHandle;
-
-typedef void* PathHandle;
-typedef int32_t (*DisposeProc)(void* h);
-typedef int32_t (*TextToPathProc)(const char* text, int32_t length, PathHandle* var);
 typedef int32_t (*ReadTextProc)(uintptr_t refnumOrPath, int32_t pathFlag, void* position, int32_t* count,
                                 int32_t lineFlag, int32_t convert, void* data, void* typeMap, int32_t typeIndex,
                                 int32_t secondTypeIndex, uint32_t* refnumOut, int32_t flags, void* ds);
