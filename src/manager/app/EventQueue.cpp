@@ -153,11 +153,12 @@ void WEventQueueSizes(int32_t* count, int32_t* capacity) {
 extern "C" {
 
 MgErr WEventQueueInit(int32_t create) {
+    // A queue made again replaces the one before, which goes.
+    DSDisposeHandle(gWEventQ);
+    gWEventQ = nullptr;
+    ThMutexDestroy(gWEventQRights);
+    gWEventQRights = nullptr;
     if (!create) {
-        DSDisposeHandle(gWEventQ);
-        gWEventQ = nullptr;
-        ThMutexDestroy(gWEventQRights);
-        gWEventQRights = nullptr;
         gEventFilterProc = nullptr;
         gPurgingEvents = 0;
         return mgNoErr;

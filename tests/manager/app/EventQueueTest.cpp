@@ -50,6 +50,18 @@ int32_t HoldCode8(WQEvent const* entry) {
     return entry->event.what == 8;
 }
 
+// A queue made again replaces the one before: empty, and nothing of the old
+// one is left allocated.
+TEST_F(EventQTest, AQueueMadeAgainReplacesTheOneBefore) {
+    WEvent e = Event(5);
+    ASSERT_EQ(mgNoErr, WQueueEvent(&e, 0, 0));
+    ASSERT_EQ(1, Count());
+    ASSERT_EQ(mgNoErr, WEventQueueInit(1));
+    EXPECT_EQ(0, Count());
+    ASSERT_EQ(mgNoErr, WQueueEvent(&e, 0, 0));
+    EXPECT_EQ((std::vector<intptr_t>{5}), TakeAll());
+}
+
 TEST_F(EventQTest, CapacityGrowsBySixteenAtTheSixtyFifthEntry) {
     int32_t count = 0, capacity = 0;
     WEventQueueSizes(&count, &capacity);
