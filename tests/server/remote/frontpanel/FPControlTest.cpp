@@ -336,9 +336,13 @@ TEST_F(FPControlTest, EightPanelsFollowAnIndicatorWhileControlGoesRoundThemAll) 
         }
         EXPECT_LE(updates, kChanges + 1) << "panel " << i;
         if (i < kPanels - 1) {
-            // A viewer: the last change is the last thing it heard before the markers.
+            // A viewer: the last change came before every marker (a late control
+            // notice may come between them).
             ASSERT_GT(updates, 0) << "panel " << i;
-            EXPECT_EQ(frames.size() - lastUpdate - 1, static_cast<size_t>(kMarkers)) << "panel " << i;
+            int markersAfter = 0;
+            for (size_t k = lastUpdate + 1; k < frames.size(); ++k)
+                markersAfter += frames[k].OpCode() == kFPServerVIState ? 1 : 0;
+            EXPECT_EQ(markersAfter, kMarkers) << "panel " << i;
         }
         EXPECT_TRUE(p.client.IsOpen()) << "panel " << i;
     }
