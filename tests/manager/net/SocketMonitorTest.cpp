@@ -4,6 +4,8 @@
 // watched descriptors.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -248,6 +250,12 @@ TEST_F(SocketMonitorTest, TheMonitorsOwnRequestsBeyondTheBufferAreKeptInOrder) {
 
 TEST_F(SocketMonitorTest, ADescriptorClosedBehindTheMonitorsBackIsNoLongerWatched) {
     Pipe p, q;
+    // High above the low numbers another thread of the process (the
+    // runtime's, an emulator's) may be given once this one is closed.
+    int32_t const high = fcntl(p.fds[0], F_DUPFD_CLOEXEC, 512);
+    ASSERT_GE(high, 512);
+    PlatformPipeClose(p.fds[0]);
+    p.fds[0] = high;
     Watcher w, v;
     Watch(p, w);
     Watch(q, v);
