@@ -142,9 +142,9 @@ void PlatformSetHostRoot(const char* hostDir) {
 
 std::string PlatformDefaultHostRoot(const PlatformRootSources& sources) {
     if (sources.engineRoot != nullptr && sources.engineRoot[0] != '\0') return sources.engineRoot;
-    if (IsAbsolute(sources.stateHome)) return std::string(sources.stateHome) + "/zembrol";
-    if (IsAbsolute(sources.userHome)) return std::string(sources.userHome) + "/.local/state/zembrol";
-    return TempFolder(sources.tempFolder) + "/zembrol-state-" + std::to_string(getuid());
+    if (IsAbsolute(sources.stateHome)) return std::string(sources.stateHome) + kPlatformStateFolder;
+    if (IsAbsolute(sources.userHome)) return std::string(sources.userHome) + kPlatformHomeStateFolder + kPlatformStateFolder;
+    return TempFolder(sources.tempFolder) + kPlatformTempStatePrefix + std::to_string(getuid());
 }
 
 std::string PlatformHostRoot() {

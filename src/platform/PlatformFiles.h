@@ -33,6 +33,12 @@ struct PlatformRootSources {
     const char* tempFolder;
 };
 
+// The engine's folder under the per-user state folder, the state folder's
+// place under a home folder, and the start of the per-user temporary one.
+inline constexpr char kPlatformStateFolder[] = "/zembrol";
+inline constexpr char kPlatformHomeStateFolder[] = "/.local/state";
+inline constexpr char kPlatformTempStatePrefix[] = "/zembrol-state-";
+
 // The default root those sources give: the engine's variable, else <state>/zembrol,
 // else <home>/.local/state/zembrol, else a per-user folder under the temporary
 // folder (/tmp when it is unset). Folders that are not absolute are passed over.

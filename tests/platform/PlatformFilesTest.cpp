@@ -126,16 +126,18 @@ TEST(PlatformHostRoot, DefaultTakesTheFirstSourceThatIsSet) {
     std::string const state = box.Host("/state").string();
     std::string const home = box.Host("/home").string();
     std::string const tmp = box.Host("/tmp").string();
-    std::string const fallback = tmp + "/zembrol-state-" + std::to_string(getuid());
+    std::string const fallback = tmp + kPlatformTempStatePrefix + std::to_string(getuid());
+    std::string const ownState = state + kPlatformStateFolder;
+    std::string const homeState = home + kPlatformHomeStateFolder + kPlatformStateFolder;
     struct Case {
         PlatformRootSources sources;
         std::string expected;
     } const cases[] = {
         {{env.c_str(), state.c_str(), home.c_str(), tmp.c_str()}, env},
-        {{"", state.c_str(), home.c_str(), tmp.c_str()}, state + "/zembrol"},
-        {{nullptr, state.c_str(), home.c_str(), tmp.c_str()}, state + "/zembrol"},
-        {{nullptr, nullptr, home.c_str(), tmp.c_str()}, home + "/.local/state/zembrol"},
-        {{nullptr, "relative", home.c_str(), tmp.c_str()}, home + "/.local/state/zembrol"},
+        {{"", state.c_str(), home.c_str(), tmp.c_str()}, ownState},
+        {{nullptr, state.c_str(), home.c_str(), tmp.c_str()}, ownState},
+        {{nullptr, nullptr, home.c_str(), tmp.c_str()}, homeState},
+        {{nullptr, "relative", home.c_str(), tmp.c_str()}, homeState},
         {{nullptr, nullptr, "relative", tmp.c_str()}, fallback},
         {{nullptr, "", "", tmp.c_str()}, fallback},
         {{nullptr, nullptr, nullptr, tmp.c_str()}, fallback},
@@ -224,6 +226,7 @@ TEST(PlatformHostRoot, CurrentFolderIsSeenInsideTheRootOnly) {
 }
 
 TEST(PlatformHostRoot, DefaultIOPath) {
+    HostRootSandbox box;
     EXPECT_EQ(PlatformDefaultIOPath(), "/c");
     PlatformSetDefaultIOPath("/c/data");
     EXPECT_EQ(PlatformDefaultIOPath(), "/c/data");
@@ -387,6 +390,7 @@ TEST_F(PlatformFilesTest, SetAccessGivesOnlyThePermissionBitsUnderTheMask) {
 }
 
 TEST(PlatformFileAccess, GroupLookupGrowsItsBufferWithinALimit) {
+    HostRootSandbox box;
     struct Case {
         const char* what;
         PlatformGroupLookup lookup;
