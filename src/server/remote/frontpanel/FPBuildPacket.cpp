@@ -20,7 +20,6 @@
 #include "manager/numeric/ByteOrder.h"
 #include "manager/report/DebugStream.h"
 #include "manager/report/FourCharCode.h"
-#include "manager/time/TimeManager.h"
 #include "server/panel/FPAsyncRef.h"
 #include "server/panel/PanelHooks.h"
 #include "server/remote/frontpanel/FPConnection.h"
@@ -663,7 +662,7 @@ MgErr FPServerConnection::BuildPacket(FPMsgInfo& msg, uint32_t* length) {
     std::memcpy(*packet, &header, sizeof header);
     // The window shuts once more than its size went out unacknowledged.
     if (FPSeqAfter(seqNo, lastAckedByPeer + kFPMsgWindowSize) && writingAllowed.exchange(0))
-        suspendedMs = MilliSecs();
+        windowShut.Begin();
     *length = kFPPacketHeaderSize + tail;
     return mgNoErr;
 }

@@ -28,6 +28,7 @@
 #include "server/panel/FPNetLoadLogger.h"
 #include "server/panel/RZBAsyncRefList.h"
 #include "server/panel/RZBObjectReferenceMapping.h"
+#include "server/remote/frontpanel/FPStallStamp.h"
 #include "server/remote/frontpanel/FPPacket.h"
 #include "server/remote/frontpanel/FPVIUpload.h"
 
@@ -130,7 +131,7 @@ public:
     uint32_t lastMsgSeqNoAck = 0;
     uint32_t lastAckedByPeer = 0;
     std::atomic<int32_t> writingAllowed{1};
-    std::atomic<uint32_t> suspendedMs{0};
+    FPStallStamp windowShut;
     std::atomic<uint32_t> msgSerial{0};
     uint32_t currentPacketLength = 0;
     // The message being written; its queue element (currentWriteElm) keeps
@@ -215,7 +216,7 @@ public:
     // Sending stops for good once the queue overflowed.
     std::atomic<int32_t> sendingAllowed{1};
     std::atomic<int32_t> writePending{0};
-    std::atomic<uint32_t> writeStartMs{0};
+    FPStallStamp writeStall;
     // Milliseconds of the last received message.
     uint32_t lastActivityMs;
     // The messages the stub dispatch received, the latest kReceivedKept.

@@ -149,6 +149,7 @@ int32_t FPServerConnection::CommandAction(MgErr err) {
         break;
     case kFPAckWindow:
         lastAckedByPeer = received.RefSeqNo();
+        windowShut.End();
         writingAllowed = 1;
         break;
     default:

@@ -2,7 +2,6 @@
 // guards: the queue limit and the stall time-out.
 #include "manager/report/DebugStream.h"
 #include "manager/threads/ThreadManager.h"
-#include "manager/time/TimeManager.h"
 #include "server/remote/frontpanel/FPConnection.h"
 #include "server/remote/frontpanel/FPConnectionIO.h"
 
@@ -11,10 +10,6 @@ static const char _rcsid_[] = "";
 namespace {
 
 constexpr char kSource[] = "server/FPProtocol";
-
-bool Longer(uint32_t since, int32_t limitMs) {
-    return MilliSecs() - since > static_cast<uint32_t>(limitMs);
-}
 
 // Closes with err here on the user-interface thread, else from its loop.
 void CloseFromAnyThread(FPConnection* conn, MgErr err) {
@@ -31,8 +26,7 @@ MgErr FPServerConnection::SendPacket(FPMsgInfo* msg, int32_t atHead) {
     if (now == kConnClosing || now == kConnClosed)
         return ncConnClosedErr;
     FPSettings const& settings = GetFPSettings();
-    if (!remoteDebug && ((!writingAllowed && Longer(suspendedMs, settings.stallTimeoutMs)) ||
-                         (writePending && Longer(writeStartMs, settings.stallTimeoutMs)))) {
+    if (!remoteDebug && (windowShut.Longer(settings.stallTimeoutMs) || writeStall.Longer(settings.stallTimeoutMs))) {
         DebugStream(kSource, __LINE__, _rcsid_, kDPrintf) << "SendPacket: the client stopped taking messages, closing";
         CloseFromAnyThread(this, mgArgErr);
         return mgNoErr;
@@ -70,7 +64,7 @@ MgErr FPServerConnection::SendPacket(FPMsgInfo* msg, int32_t atHead) {
 MgErr FPServerConnection::FPWriteData() {
     MgErr const err = FPConnection::FPWriteData();
     if (err == ncInProgress) {
-        writeStartMs = MilliSecs();
+        writeStall.Begin();
         writePending = 1;
     }
     return err;
@@ -78,6 +72,6 @@ MgErr FPServerConnection::FPWriteData() {
 
 MgErr FPServerConnection::WriteComplete(MgErr err) {
     writePending = 0;
-    writeStartMs = 0;
+    writeStall.End();
     return FPConnection::WriteComplete(err);
 }

@@ -260,6 +260,25 @@ TEST_F(FPConnectionTest, WritePendingLongerThanTheTimeOutClosesAtTheNextSend) {
     EXPECT_TRUE(FPPump([&] { return Gone(id); }));
 }
 
+// A send on another thread may see the window shut, or a write pending,
+// before the stall's time is set, or a finished write's time already
+// cleared: a stall without its time is none.
+TEST_F(FPConnectionTest, AStallSeenWithoutItsTimeDoesNotClose) {
+    GetFPSettings().stallTimeoutMs = 0;
+    FPPClient client;
+    FPServerConnection* const conn = ConnectOpened(client);
+    ASSERT_NE(conn, nullptr);
+    MagicCookie_t const id = conn->conn;
+    conn->writingAllowed = 0;
+    conn->writePending = 1;
+    EXPECT_EQ(Send(conn, kFPServerVIIdle, {1}), mgNoErr);
+    PumpFor(50);
+    EXPECT_FALSE(Gone(id));
+    EXPECT_FALSE(conn->IsClosing());
+    conn->writePending = 0;
+    conn->writingAllowed = 1;
+}
+
 TEST_F(FPConnectionTest, SilentClientIsPingedThenClosed) {
     GetFPSettings().pingMs = 60;
     GetFPSettings().closeMs = 400;
