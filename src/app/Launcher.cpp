@@ -71,19 +71,18 @@ void PrintUnwiredHooks() {
 }
 
 // The launcher's own thread: SIGINT and SIGTERM reach only it (the others
-// block them). A quit that could not be posted is asked for again by the next
-// signal; later signals find the quit under way, and the thread ends with the
-// process.
+// block them). A quit that could not be posted, or that the engine refused,
+// is asked for again by the next signal; other signals find the quit under
+// way, and the thread ends with the process.
 void WaitForTermination(void*) {
-    bool posted = false;
     for (;;) {
         int const sig = PlatformWaitForTerminationSignal();
-        if (posted)
+        if (QuitUnderWay())
             continue;
         // Not through the engine's printf, whose settings the user-interface
         // thread may be writing meanwhile.
         std::fprintf(stderr, "zbrt: signal %d, shutting down\n", sig);
-        posted = RequestQuit() == mgNoErr;
+        RequestQuit();
     }
 }
 
@@ -129,6 +128,8 @@ void Started() {
         RequestQuit();
         return;
     }
+    if (MgErr const err = WatchRefusedQuits())
+        Say(stderr, "zbrt: %s\n", NoRefusedQuitWatch(err).line.c_str());
     if (taskSpawn("zbrt signals", kTaskPriorityDefault, 0, 0, WaitForTermination, nullptr) < 0) {
         NoteLaunchFailure(NoSignalThread());
         RequestQuit();

@@ -56,14 +56,6 @@ protected:
         std::filesystem::copy_file(std::filesystem::path(ZB_FIXTURE_DIR) / "sub.vi", s_sandbox->Host(kSubVI));
     }
 
-    // Runs the user-interface loop until done is set or a few seconds pass.
-    static bool PumpUntil(std::atomic<bool> const& done) {
-        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done.load() && std::chrono::steady_clock::now() < deadline)
-            WMainLoop(0, 0);
-        return done.load();
-    }
-
     VIReference_t* OpenSub(VIParam** params = nullptr, void** td = nullptr) {
         VIReference_t* vi = nullptr;
         unsigned char text[256] = "untouched";
@@ -256,7 +248,7 @@ TEST_F(CInterfaceTest, AnotherThreadsOperationWaitsForTheUserInterfaceThread) {
         err = ZBGetAppProperty(nullptr, kAppKindProperty, &kind, nullptr);
         done.store(true);
     });
-    EXPECT_TRUE(PumpUntil(done));
+    EXPECT_TRUE(PumpUntil([&] { return done.load(); }));
     worker.join();
     EXPECT_EQ(err, mgNoErr);
     EXPECT_EQ(kind, 4);

@@ -28,27 +28,7 @@ class DataSpace;
 
 namespace ZB_FILE_LOCAL {
 
-class EntryPointWiringTest : public SandboxedEngineTest {
-protected:
-    // The main event procedure and filter, as the start event sets them.
-    static void SetUpTestSuite() {
-        StartSuite(false);
-        WSetEventFilter(ZBDefaultEventFilterProc);
-        WSetEventProc(WAppWindow(), ZBMainEventProc);
-    }
-    static void TearDownTestSuite() {
-        WSetEventProc(WAppWindow(), nullptr);
-        WSetEventFilter(nullptr);
-        SandboxedEngineTest::TearDownTestSuite();
-    }
-    // Runs the user-interface loop until done is set or a few seconds pass.
-    static bool PumpUntil(std::atomic<int32_t> const& done) {
-        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done.load() && std::chrono::steady_clock::now() < deadline)
-            WMainLoop(0, 0);
-        return done.load() != 0;
-    }
-};
+class EntryPointWiringTest : public SandboxedEngineLoopTest {};
 
 TEST_F(EntryPointWiringTest, EveryInstalledSlotHasItsRoutineAfterTheStartUp) {
     std::vector<std::string> empty;
@@ -87,7 +67,7 @@ TEST_F(EntryPointWiringTest, AQuitNotificationReplacesTheQuitCompiledCodeAsksFor
     auto const shutDown = reinterpret_cast<void (*)(DataSpace*)>(GenCallbackSlotRoutine(626));
     ASSERT_NE(shutDown, nullptr);
     shutDown(nullptr);
-    EXPECT_TRUE(PumpUntil(gNotified));
+    EXPECT_TRUE(PumpUntil([] { return gNotified.load() != 0; }));
     EXPECT_EQ(gExitNow.load(), 0);
     EXPECT_EQ(IsAppQuitting(), 0);
     EXPECT_EQ(install(occ, 0, nullptr), mgNoErr);

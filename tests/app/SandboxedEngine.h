@@ -4,15 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "app/services/EngineServices.h"
 #include "editor/EngineStartup.h"
 #include "editor/base/AppInfo.h"
 #include "editor/events/AppInterface.h"
+#include "editor/events/EventFilter.h"
+#include "editor/events/MainEventProc.h"
 #include "editor/events/QuitHandling.h"
 #include "manager/ManagerInit.h"
+#include "manager/app/WindowManager.h"
 #include "platform/HostRootSandbox.h"
 #include "support/HookSlotsRestored.h"
 
@@ -61,8 +66,31 @@ protected:
         s_hooks.reset();
     }
     void SetUp() override { ASSERT_EQ(s_started, mgNoErr); }
+    // Runs the user-interface loop until done or a few seconds pass.
+    static bool PumpUntil(std::function<bool()> const& done) {
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+            WMainLoop(0, 0);
+        return done();
+    }
 
     static inline std::unique_ptr<HookSlotsRestored> s_hooks;
     static inline std::unique_ptr<HostRootSandbox> s_sandbox;
     static inline MgErr s_started = mgNoErr;
+};
+
+// And with the main event procedure and filter, as the start event sets
+// them, for the tests that run the user-interface loop.
+class SandboxedEngineLoopTest : public SandboxedEngineTest {
+protected:
+    static void SetUpTestSuite() {
+        StartSuite(false);
+        WSetEventFilter(ZBDefaultEventFilterProc);
+        WSetEventProc(WAppWindow(), ZBMainEventProc);
+    }
+    static void TearDownTestSuite() {
+        WSetEventProc(WAppWindow(), nullptr);
+        WSetEventFilter(nullptr);
+        SandboxedEngineTest::TearDownTestSuite();
+    }
 };

@@ -88,3 +88,12 @@ LaunchFailure QuitNotPosted(MgErr err) {
     return {kFailureStatus, "the quit request could not be posted (" + ErrorText(err) +
                                 "); a later SIGINT or SIGTERM tries again"};
 }
+
+LaunchFailure QuitRefusedByEngine() {
+    return {kFailureStatus, "the engine refused to quit (a VI would not close); a later SIGINT or SIGTERM tries again"};
+}
+
+LaunchFailure NoRefusedQuitWatch(MgErr err) {
+    return {kFailureStatus, "a refused quit cannot be watched for (" + ErrorText(err) +
+                                "); after one, only SIGKILL stops the engine"};
+}

@@ -30,3 +30,5 @@ LaunchFailure StartupStepFailed(char const* step, MgErr err, std::string const& 
 LaunchFailure EngineDidNotStart(std::string const& root);
 LaunchFailure NoSignalThread();
 LaunchFailure QuitNotPosted(MgErr err);
+LaunchFailure QuitRefusedByEngine();
+LaunchFailure NoRefusedQuitWatch(MgErr err);

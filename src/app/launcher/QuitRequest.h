@@ -1,6 +1,7 @@
 // zbrt's request to quit, made as any thread would, through the event queue:
 // the quit then runs on the user-interface thread, in its main loop, which
-// stops the VIs that run.
+// stops the VIs that run. One request at a time: a quit the engine refused
+// (its VIs would not close) lets the next request through.
 #pragma once
 
 #include <cstdint>
@@ -17,3 +18,10 @@ using QuitPoster = MgErr (*)(WEvent const* event, int32_t unique, int32_t loopKi
 // Posts the quit request; the last try's error, its line (QuitNotPosted)
 // written to standard error then.
 MgErr RequestQuit(QuitPoster post = WQueueEvent);
+
+// Watches the engine's quit-aborted occurrence, so that a refused quit ends
+// the request under way (its line written to standard error); once the
+// engine's occurrences are up. Without the watch a request stays under way.
+MgErr WatchRefusedQuits();
+// A request was posted and the engine did not refuse it.
+bool QuitUnderWay();

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "app/SandboxedEngine.h"
 #include "app/launcher/LaunchFailures.h"
 #include "app/launcher/QuitRequest.h"
+#include "context/app/ContextServices.h"
 
 namespace ZB_FILE_LOCAL {
 
@@ -45,6 +47,35 @@ TEST(QuitRequestTest, PostsAFewTimesThenReportsTheFailure) {
         EXPECT_EQ(said, err ? "zbrt: " + QuitNotPosted(err).line + "\n" : "");
     }
     s_posted.clear();
+}
+
+// The engine as zbrt starts it, whose VIs refuse to close.
+class RefusedQuitTest : public SandboxedEngineLoopTest {
+protected:
+    void SetUp() override {
+        SandboxedEngineLoopTest::SetUp();
+        m_close = GetContextServices().closeContextVIs;
+        GetContextServices().closeContextVIs = [](ZBContext*, int32_t, int32_t, int32_t, int32_t, int32_t) {
+            return MgErr{1};
+        };
+    }
+    void TearDown() override { GetContextServices().closeContextVIs = m_close; }
+
+    decltype(ContextServices::closeContextVIs) m_close = nullptr;
+};
+
+// A signal's quit that the engine refuses lets the next signal ask again.
+TEST_F(RefusedQuitTest, ARefusedQuitEndsTheRequestUnderWay) {
+    ASSERT_EQ(WatchRefusedQuits(), mgNoErr);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(RequestQuit(), mgNoErr);
+        EXPECT_TRUE(QuitUnderWay());
+        EXPECT_TRUE(PumpUntil([] { return !QuitUnderWay(); }));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "zbrt: " + QuitRefusedByEngine().line + "\n");
+        EXPECT_EQ(IsAppQuitting(), 0);
+    }
 }
 
 }  // namespace ZB_FILE_LOCAL
