@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/ZbrtChild.h"
 #include "app/ZbrtExitChecks.h"
 #include "editor/base/AppInfo.h"
 
@@ -264,25 +265,7 @@ public:
 
     // Starts the child; true once its console names the VI server's port.
     bool Start() {
-        std::string const root = m_box.Root().string();
-        std::string const home = m_box.Engine("/home").string();
-        std::string const tmp = m_box.Engine("/tmpdir").string();
-        std::string const out = (m_box.Root() / "stdout.txt").string();
-        std::string const err = (m_box.Root() / "stderr.txt").string();
-        std::string const asan = zbrt_exit::ChildAsanOptions();
-        m_pid = fork();
-        if (m_pid == 0) {
-            if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr))
-                _exit(126);
-            setenv("HOME", home.c_str(), 1);
-            setenv("TMPDIR", tmp.c_str(), 1);
-            setenv("ASAN_OPTIONS", asan.c_str(), 1);
-            unsetenv("ZB_HOST_ROOT");
-            char const* argv[] = {ZB_ZBRT_LAUNCHER ZB_ZBRT_PATH, "--host-root", root.c_str(), "--port-base", "0",
-                                  nullptr};
-            execvp(argv[0], const_cast<char* const*>(argv));
-            _exit(127);
-        }
+        m_pid = zbrt_child::Spawn(m_box.Root(), {"--port-base", "0"});
         if (m_pid < 0)
             return false;
         auto const deadline = std::chrono::steady_clock::now() + kTimeLimit;
@@ -328,28 +311,10 @@ ChildRun RunZbrt(Sandbox const& box, Scenario const& s) {
     char const* const signalAfter = s.signalAfter;
     fs::path const out = box.Root() / "stdout.txt";
     fs::path const err = box.Root() / "stderr.txt";
-    std::string const root = box.Root().string();
-    std::string const home = box.Engine("/home").string();
-    std::string const tmp = box.Engine("/tmpdir").string();
-    std::string const asan = zbrt_exit::ChildAsanOptions();
-    pid_t const pid = fork();
-    if (pid == 0) {
-        if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr))
-            _exit(126);
-        setenv("HOME", home.c_str(), 1);
-        setenv("TMPDIR", tmp.c_str(), 1);
-        setenv("ASAN_OPTIONS", asan.c_str(), 1);
-        unsetenv("ZB_HOST_ROOT");
-        if (s.readOnlyRoot && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(125);
-        // The emulator of a cross build, if any, then the program.
-        std::vector<char const*> argv = {ZB_ZBRT_LAUNCHER ZB_ZBRT_PATH, "--host-root", root.c_str()};
-        argv.insert(argv.end(), s.args.begin(), s.args.end());
-        argv.push_back(s.appFile);
-        argv.push_back(nullptr);
-        execvp(argv[0], const_cast<char* const*>(argv.data()));
-        _exit(127);
-    }
+    std::vector<std::string> args(s.args.begin(), s.args.end());
+    if (s.appFile)
+        args.push_back(s.appFile);
+    pid_t const pid = zbrt_child::Spawn(box.Root(), args, s.readOnlyRoot);
     ChildRun run;
     if (pid < 0)
         return run;

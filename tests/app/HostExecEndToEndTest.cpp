@@ -22,6 +22,7 @@
 #include <string>
 #include <thread>
 
+#include "app/ZbrtChild.h"
 #include "app/ZbrtExitChecks.h"
 #include "wire/HTPClient.h"
 #include "wire/HTPHostSession.h"
@@ -110,24 +111,7 @@ public:
     bool Start() {
         if (m_root.empty())
             return false;
-        std::string const root = m_root.string();
-        std::string const home = Engine("/home").string();
-        std::string const tmp = Engine("/tmpdir").string();
-        std::string const out = (m_root / "stdout.txt").string();
-        std::string const err = (m_root / "stderr.txt").string();
-        std::string const asan = zbrt_exit::ChildAsanOptions();
-        m_pid = fork();
-        if (m_pid == 0) {
-            if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr))
-                _exit(126);
-            setenv("HOME", home.c_str(), 1);
-            setenv("TMPDIR", tmp.c_str(), 1);
-            setenv("ASAN_OPTIONS", asan.c_str(), 1);
-            unsetenv("ZB_HOST_ROOT");
-            char const* argv[] = {ZB_ZBRT_LAUNCHER ZB_ZBRT_PATH, "--host-root", root.c_str(), nullptr};
-            execvp(argv[0], const_cast<char* const*>(argv));
-            _exit(127);
-        }
+        m_pid = zbrt_child::Spawn(m_root);
         if (m_pid < 0)
             return false;
         auto const deadline = Clock::now() + kStartLimit;
