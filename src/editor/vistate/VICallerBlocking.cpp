@@ -20,11 +20,6 @@ constexpr char kModule[] = "editor/VICallerBlocking";
 constexpr uint32_t kStaticRefBlocks = kStaticVIRefTyped;
 constexpr intptr_t kBlockedMask = 16;
 
-VirtualInstrument* VIOfLink(LinkObj* obj) {
-    auto* const link = dynamic_cast<VILinkObj*>(obj);
-    return link ? link->GetVI() : nullptr;
-}
-
 // Calls fn with the VI at the other end of each marked static reference.
 template <class Fn>
 void ForStaticRefs(LinkRefList const& refs, bool referrers, Fn fn) {
@@ -32,7 +27,7 @@ void ForStaticRefs(LinkRefList const& refs, bool referrers, Fn fn) {
         auto* const ref = dynamic_cast<VIToStaticVILinkRef*>(refs[i]);
         if (!ref || ref->GetType() != kLinkRefStaticVI || !(ref->StaticFlags() & kStaticRefBlocks))
             continue;
-        if (VirtualInstrument* const other = VIOfLink(referrers ? ref->GetRefer() : ref->GetRefee()))
+        if (VirtualInstrument* const other = VIOfLinkObj(referrers ? ref->GetRefer() : ref->GetRefee()))
             fn(other);
     }
 }

@@ -262,6 +262,10 @@ VirtualInstrument* FindVIByLinkIdentity(LinkIdentity const& id) {
     return obj ? obj->GetVI() : nullptr;
 }
 
+VirtualInstrument* VIOfLinkObj(LinkObj const* obj) {
+    return obj && obj->InheritsFrom(kLinkObjVI) ? static_cast<VILinkObj const*>(obj)->GetVI() : nullptr;
+}
+
 VirtualInstrument* FindRealVIByLinkIdentity(LinkIdentity const& id) {
     VirtualInstrument* const vi = FindVIByLinkIdentity(id);
     if (vi && vi->CloneSource())

@@ -113,6 +113,8 @@ VILinkObj* FindVILinkObj(LinkIdentity const& id, uint32_t typeCode = 0);
 // The VI of the identity in memory through its link object; null when none.
 // Installed as the VI layer's FindVIByIdentity.
 VirtualInstrument* FindVIByLinkIdentity(LinkIdentity const& id);
+// The VI of a VI or custom-control object; null for null and any other object.
+VirtualInstrument* VIOfLinkObj(LinkObj const* obj);
 // The same, but a clone answers with its source.
 VirtualInstrument* FindRealVIByLinkIdentity(LinkIdentity const& id);
 

@@ -13,10 +13,6 @@ namespace {
 constexpr char kFile[] = "vi/instr";
 constexpr int16_t kType11 = 11;
 
-VirtualInstrument* VIOf(LinkObj const* obj) {
-    return obj->InheritsFrom(kLinkObjVI) ? static_cast<VILinkObj const*>(obj)->GetVI() : nullptr;
-}
-
 }  // namespace
 
 int32_t MarkTreeMembers(LinkObj* obj, uint64_t setBits, MarkTreeOptions const& options, uint64_t markBits) {
@@ -27,7 +23,7 @@ int32_t MarkTreeMembers(LinkObj* obj, uint64_t setBits, MarkTreeOptions const& o
     }
     if (obj->HasDynFlags(markBits))
         return 0;
-    VirtualInstrument* const vi = VIOf(obj);
+    VirtualInstrument* const vi = VIOfLinkObj(obj);
     if (options.skipType11 > 0 && vi && vi->GetVIType() == kType11)
         return 0;
     obj->SetDynFlags(markBits);

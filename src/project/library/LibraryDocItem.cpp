@@ -108,8 +108,7 @@ VirtualInstrument* LibraryAbstractVIItem::GetVI(int32_t load) {
         TempLoadState temp(ref->Identity(), load == 1 ? 0x08000000 : 0);
         ref->LoadRefee(temp.get());
     }
-    LinkObj* const refee = ref->GetRefee();
-    return refee && refee->InheritsFrom(kLinkObjVI) ? static_cast<VILinkObj*>(refee)->GetVI() : nullptr;
+    return VIOfLinkObj(ref->GetRefee());
 }
 
 bool LibraryVIItem::InheritsFrom(LibItemType type) const {

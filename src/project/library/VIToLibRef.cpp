@@ -27,11 +27,6 @@ constexpr uint32_t kKeptNameMask = 0x10000200;
 
 constexpr LinkRefReg kVIToLibRefType(kLibRefVIToLib, VIToLibRef::UnFlatten, BasicLinkSaveInfo::Read);
 
-VirtualInstrument* VIOf(LinkObj* obj) {
-    auto* const vi = dynamic_cast<VILinkObj*>(obj);
-    return vi ? vi->GetVI() : nullptr;
-}
-
 }  // namespace
 
 VIToLibRef::VIToLibRef(LinkIdentity const& library, LinkObj* vi) : LinkRef(library, vi) {}
@@ -54,7 +49,7 @@ MgErr VIToLibRef::UpdateNamePreflightRef(LoadState* ls) {
 }
 
 MgErr VIToLibRef::UpdateNameCore(LinkIdentity const& newLibrary, int32_t modify) {
-    VirtualInstrument* const vi = VIOf(Refer());
+    VirtualInstrument* const vi = VIOfLinkObj(Refer());
     CPStrList names;
     if (!vi || names.CopyFrom(newLibrary.GetName()) != mgNoErr ||
         names.Insert(Refer()->Identity().GetSimpleName(), -1) != mgNoErr)
@@ -79,7 +74,7 @@ MgErr VIToLibRef::PatchCore(LinkObj* refee) {
     MgErr const err = LinkRef::PatchCore(refee);
     m_refee = refee;
     auto* const library = dynamic_cast<ZBLibrary*>(refee);
-    if (VirtualInstrument* const vi = VIOf(Refer())) {
+    if (VirtualInstrument* const vi = VIOfLinkObj(Refer())) {
         vi->SetOwningLibrary(library);
         if (VIList const* const clones = vi->HasClones() ? vi->Clones() : nullptr)
             for (VirtualInstrument* clone : *clones)
@@ -93,13 +88,13 @@ MgErr VIToLibRef::PatchCore(LinkObj* refee) {
 }
 
 MgErr VIToLibRef::RefeeChanged() {
-    if (VirtualInstrument* const vi = VIOf(Refer()))
+    if (VirtualInstrument* const vi = VIOfLinkObj(Refer()))
         vi->GetBadState(1, 0, 0);
     return Refer() ? Refer()->TellRefersIChanged() : MgErr{mgNoErr};
 }
 
 MgErr VIToLibRef::LoadRefeeInternal(LoadState* ls) {
-    VirtualInstrument const* const vi = VIOf(Refer());
+    VirtualInstrument const* const vi = VIOfLinkObj(Refer());
     if (vi && (vi->GetVIFlags2() & kVIFlag2NoLibraryLoad))
         return mgNoErr;
     return LoadLibraryRefee(this, ls);

@@ -31,15 +31,11 @@ DownLoadableLinkObj* RequestObject(RTEmbConnection* conn, RTCommandArgs const& a
     return FindLinkObjByChannel(conn, args.HostChannel());
 }
 
-VirtualInstrument* VIOf(LinkObj* obj) {
-    return obj->InheritsFrom(kLinkObjVI) ? static_cast<VILinkObj*>(obj)->GetVI() : nullptr;
-}
-
 // What the host held in memory through the object's channel is let go: a
 // VI kept for the host, a library's purge protection.
 void LetGo(RTConnection* conn, LinkObj* obj) {
     ChanInfo* const chan = ChannelOf(conn, static_cast<DownLoadableLinkObj*>(obj));
-    VirtualInstrument* const vi = VIOf(obj);
+    VirtualInstrument* const vi = VIOfLinkObj(obj);
     if (vi)
         FPPCloseRemotePanels(vi);
     if (!chan)
@@ -74,7 +70,7 @@ int32_t DoSetVIEdit(RTEmbConnection* conn, RTCommandArgs const& args) {
     for (LinkObj* o : app)
         LetGo(conn, o);
     for (LinkObj* o : app)
-        if (VirtualInstrument* const vi = VIOf(o))
+        if (VirtualInstrument* const vi = VIOfLinkObj(o))
             RTReleaseVIReferences(vi);
     for (LinkObj* o : app)
         o->Purge(1, 0);

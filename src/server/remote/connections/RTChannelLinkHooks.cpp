@@ -18,8 +18,7 @@ DownLoadableLinkObj* Downloadable(void* linkObj) {
 }
 
 VirtualInstrument* VIOf(void* linkObj) {
-    DownLoadableLinkObj* const obj = Downloadable(linkObj);
-    return obj && obj->InheritsFrom(kLinkObjVI) ? static_cast<VILinkObj*>(obj)->GetVI() : nullptr;
+    return VIOfLinkObj(Downloadable(linkObj));
 }
 
 }  // namespace

@@ -84,8 +84,7 @@ int32_t MarkApp(LinkObj* obj, std::vector<LinkObj*>* marked) {
         return 0;
     }
     int32_t count = 0;
-    VirtualInstrument const* const vi =
-        obj->InheritsFrom(kLinkObjVI) ? static_cast<VILinkObj*>(obj)->GetVI() : nullptr;
+    VirtualInstrument const* const vi = VIOfLinkObj(obj);
     if (vi && CountRealCallers(vi) > 0 && !Marked(*marked, obj))
         WalkNext(obj, Direction::kDown, marked, &count);
     else

@@ -74,7 +74,7 @@ void SetPurgeabilityOfApp(VirtualInstrument* vi, int32_t purgeable) {
 MgErr BindHostChannel(RTConnection* conn, DownLoadableLinkObj* obj, uint32_t hostChannel, ChanInfo** out,
                       bool protect) {
     *out = nullptr;
-    VirtualInstrument* const vi = obj && obj->InheritsFrom(kLinkObjVI) ? static_cast<VILinkObj*>(obj)->GetVI() : nullptr;
+    VirtualInstrument* const vi = VIOfLinkObj(obj);
     bool const remote = vi && (vi->GetVIFlags3() & VirtualInstrument::kRemoteVI);
     ChanInfo* chan = nullptr;
     MgErr const err = AllocateChannel(conn, obj, &chan);

@@ -21,15 +21,11 @@ namespace {
 constexpr char kSource[] = "server/rtprotocolsupp";
 constexpr uint32_t kVIFlagClone = 0x40000;
 
-VirtualInstrument* VIOf(LinkObj* obj) {
-    return obj->InheritsFrom(kLinkObjVI) ? static_cast<VILinkObj*>(obj)->GetVI() : nullptr;
-}
-
 // A library, or a VI that starts an application of its own.
 bool StartsApp(LinkObj* obj) {
     if (obj->GetType() == kLinkObjLibrary)
         return true;
-    VirtualInstrument const* const vi = VIOf(obj);
+    VirtualInstrument const* const vi = VIOfLinkObj(obj);
     if (!vi)
         return false;
     int16_t const type = vi->GetVIType();
@@ -57,7 +53,7 @@ void WriteVIWords(ZBDataWriter& w, VirtualInstrument* vi) {
 }
 
 MgErr WriteEntry(ZBDataWriter& w, LinkObj* obj) {
-    VirtualInstrument* const vi = VIOf(obj);
+    VirtualInstrument* const vi = VIOfLinkObj(obj);
     if (!vi && obj->GetType() != kLinkObjLibrary) {
         DebugStream(kSource, __LINE__, _rcsid_, kDWarnInternal)
             << "SendHierInfo: Don't know how to send info for " << DbgFmtQuadChar(obj->GetType());

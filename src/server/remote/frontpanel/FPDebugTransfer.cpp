@@ -30,10 +30,6 @@ constexpr char kSource[] = "server/FPProtocol";
 // A reentrant VI whose clones the client debugs: either reentrancy bit.
 constexpr uint32_t kReentrantWithClones = 0x1000020;
 
-VirtualInstrument* VIOf(LinkObj* obj) {
-    return obj->InheritsFrom(kLinkObjVI) ? static_cast<VILinkObj*>(obj)->GetVI() : nullptr;
-}
-
 // The object's qualified name as a Pascal string, cut at 255 bytes.
 void PName(LinkIdentity const& id, unsigned char (&out)[256]) {
     LStr const* const q = id.GetQualifiedName();
@@ -66,7 +62,7 @@ std::vector<LinkObj*> CollectApplication(ZBContext* context) {
     std::vector<LinkObj*> marked;
     for (LinkObjIterator it(kLinkObjDownLoadable); it.NotDone(); it.Increment()) {
         LinkObj* const obj = it.Current();
-        VirtualInstrument* vi = obj && obj->Identity().GetContext() == context ? VIOf(obj) : nullptr;
+        VirtualInstrument* vi = obj && obj->Identity().GetContext() == context ? VIOfLinkObj(obj) : nullptr;
         if (vi && vi->IsClone() && vi->CloneSource())
             vi = vi->CloneSource();
         if (vi && vi->GetLinkObj() && VirtualInstrument::CallersIter(vi).CountVIs() == 0)
@@ -130,7 +126,7 @@ MgErr FPPSendDbgVIs(FPServerConnection* conn, uint32_t seqNo) {
                 return err;
             continue;
         }
-        VirtualInstrument* const vi = VIOf(obj);
+        VirtualInstrument* const vi = VIOfLinkObj(obj);
         if (!vi || vi->IsClone() || vi->IsInstanceVI() || !DebuggableType(vi->GetVIType()))
             continue;
         unsigned char name[256];
