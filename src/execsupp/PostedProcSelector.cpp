@@ -65,6 +65,13 @@ MgErr InstallPostedProc(int32_t selector, char const* name, PostedProcFn proc) {
     return mgNoErr;
 }
 
+MgErr InstallPostedProcs(std::span<PostedProcRow const> rows) {
+    for (PostedProcRow const& r : rows)
+        if (MgErr const err = InstallPostedProc(r.selector, r.name, r.proc))
+            return err;
+    return mgNoErr;
+}
+
 void InstallPostedProcServices() {
     gExecPostedProcSelector.store(ExecPostedProcSelector);
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "manager/app/ZBCodeABI.h"
 #include "manager/report/MgErr.h"
@@ -30,6 +31,15 @@ char const* PostedProcName(int32_t selector);
 // Installs the row of the selector (null: its stand-in again); 1 for an
 // unknown selector or a name that is not the row's.
 MgErr InstallPostedProc(int32_t selector, char const* name, PostedProcFn proc);
+
+// A row a layer installs.
+struct PostedProcRow {
+    int32_t selector;
+    char const* name;
+    PostedProcFn proc;
+};
+// Installs the rows in order; the first row's error stops it.
+MgErr InstallPostedProcs(std::span<PostedProcRow const> rows);
 
 // Enters the selector map into the execution system.
 void InstallPostedProcServices();

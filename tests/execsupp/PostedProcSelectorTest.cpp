@@ -74,6 +74,20 @@ TEST(PostedProcSelectorTest, InstallingRefusesAnUnknownSelectorOrAnotherName) {
     EXPECT_EQ(ExecPostedProcSelector(14), saved);
 }
 
+TEST(PostedProcSelectorTest, ALayersRowsAreInstalledInOrderUpToTheFirstRefused) {
+    PostedProcFn const saved13 = ExecPostedProcSelector(13);
+    PostedProcFn const saved15 = ExecPostedProcSelector(15);
+    PostedProcRow const rows[] = {
+        {13, "FPFilePathUseDialogEventProc", Served},
+        {14, "InsertMenuItemEventProc", Served},
+        {15, "InsertMenuItemEventProc", Served},
+    };
+    EXPECT_EQ(InstallPostedProcs(rows), mgArgErr);
+    EXPECT_EQ(ExecPostedProcSelector(13), &Served);
+    EXPECT_EQ(ExecPostedProcSelector(15), saved15);
+    ASSERT_EQ(InstallPostedProc(13, "FPFilePathUseDialogEventProc", saved13), mgNoErr);
+}
+
 TEST(PostedProcSelectorTest, TheStartUpHandsTheMapToTheExecutionSystem) {
     auto const saved = gExecPostedProcSelector.load();
     InstallPostedProcServices();

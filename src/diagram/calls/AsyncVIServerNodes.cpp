@@ -55,11 +55,7 @@ extern "C" int32_t TypeCastObjRefEventProc(ExecPostedProcPB* block) {
 }
 
 MgErr InstallAsyncVIServerNodes() {
-    struct Row {
-        int32_t selector;
-        char const* name;
-        PostedProcFn proc;
-    } static const kRows[] = {
+    static PostedProcRow const kRows[] = {
         {3, "GetVIRefEventProc", GetVIRefEventProc},
         {4, "ZBObjAttrEventProc", ZBObjAttrEventProc},
         {5, "ReleaseVIRefEventProc", ReleaseVIRefEventProc},
@@ -70,8 +66,5 @@ MgErr InstallAsyncVIServerNodes() {
         {11, "NewVIObjectEventProc", NewVIObjectEventProc},
         {12, "TypeCastObjRefEventProc", TypeCastObjRefEventProc},
     };
-    for (Row const& r : kRows)
-        if (MgErr const err = InstallPostedProc(r.selector, r.name, r.proc))
-            return err;
-    return mgNoErr;
+    return InstallPostedProcs(kRows);
 }

@@ -3,11 +3,7 @@
 #include "execsupp/PostedProcSelector.h"
 
 MgErr InstallFileDialogProcs() {
-    struct Row {
-        int32_t selector;
-        char const* name;
-        PostedProcFn proc;
-    } static const kRows[] = {
+    static PostedProcRow const kRows[] = {
         {0, "FPDialogEventProc", FPDialogEventProc},
         {1, "OneButtonDialogEventProc", OneButtonDialogEventProc},
         {2, "TwoButtonDialogEventProc", TwoButtonDialogEventProc},
@@ -18,8 +14,5 @@ MgErr InstallFileDialogProcs() {
         {16, "DeleteMenuItemEventProc", DeleteMenuItemEventProc},
         {17, "SetMenuItemInfoEventProc", SetMenuItemInfoEventProc},
     };
-    for (Row const& r : kRows)
-        if (MgErr const err = InstallPostedProc(r.selector, r.name, r.proc))
-            return err;
-    return mgNoErr;
+    return InstallPostedProcs(kRows);
 }
