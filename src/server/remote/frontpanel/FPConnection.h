@@ -13,8 +13,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -219,11 +221,18 @@ public:
     FPStallStamp writeStall;
     // Milliseconds of the last received message.
     uint32_t lastActivityMs;
-    // The messages the stub dispatch received, the latest kReceivedKept.
+    // The messages received, for the tests and fuzz targets of the
+    // dispatch: the latest kReceivedKept, fewer where their tails together
+    // would pass kReceivedTailBytesKept; the latest is always kept.
     static constexpr size_t kReceivedKept = 4096;
-    std::vector<FPReceivedMsg> receivedMsgs;
+    static constexpr size_t kReceivedTailBytesKept = 1 << 20;
+    std::deque<FPReceivedMsg> receivedMsgs;
+    void KeepReceived(FPPacketHeader const& header, std::span<uint8_t const> tail);
+    // The tail of the message being performed.
+    std::span<uint8_t const> ReceivedTail() const { return {*body, received.TailLength()}; }
 
 private:
+    size_t m_receivedTailBytes = 0;
     // The records whose VI resolves, with it; the others are reported.
     std::vector<std::pair<VirtualInstrument*, FPVIRefRec const*>> ResolvedVIRefs();
 

@@ -2,6 +2,7 @@
 // controller gate, the handlers and the receive window.
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,7 @@ constexpr char kSource[] = "server/FPProtocol";
 
 // The Pascal string at the start of a tail (the client's name of an open,
 // the VI name of a request), cut to the tail.
-std::string OpenClientName(std::vector<uint8_t> const& tail) {
+std::string OpenClientName(std::span<uint8_t const> tail) {
     if (tail.empty())
         return {};
     size_t const n = std::min<size_t>(tail[0], tail.size() - 1);
@@ -37,16 +38,21 @@ std::string OpenClientName(std::vector<uint8_t> const& tail) {
 
 }  // namespace
 
+void FPServerConnection::KeepReceived(FPPacketHeader const& header, std::span<uint8_t const> tail) {
+    receivedMsgs.push_back(FPReceivedMsg{header, std::vector<uint8_t>(tail.begin(), tail.end())});
+    m_receivedTailBytes += tail.size();
+    while (receivedMsgs.size() > 1 &&
+           (receivedMsgs.size() > kReceivedKept || m_receivedTailBytes > kReceivedTailBytesKept)) {
+        m_receivedTailBytes -= receivedMsgs.front().tail.size();
+        receivedMsgs.pop_front();
+    }
+}
+
 int32_t FPServerConnection::CommandAction(MgErr err) {
     if (err != mgNoErr)
         return 0;
     lastActivityMs = MilliSecs();
-    if (receivedMsgs.size() >= kReceivedKept)
-        receivedMsgs.erase(receivedMsgs.begin());
-    FPReceivedMsg rec{received, {}};
-    if (uint32_t const n = received.TailLength())
-        rec.tail.assign(*body, *body + n);
-    receivedMsgs.push_back(std::move(rec));
+    KeepReceived(received, ReceivedTail());
     uint32_t const seqNo = received.SeqNo();
     uint32_t const op = received.OpCode();
     // Until the open is admitted only the open, the close and the window
@@ -97,7 +103,7 @@ int32_t FPServerConnection::CommandAction(MgErr err) {
         }
         break;
     case kFPClientOpen: {
-        clientName = OpenClientName(receivedMsgs.back().tail);
+        clientName = OpenClientName(ReceivedTail());
         std::string reason;
         MgErr const refusal = remoteDebug ? RDAdmitDebugClient(this, received, &reason)
                                           : FPPAdmitPanelClient(ipAddr, received, &reason);
@@ -115,14 +121,14 @@ int32_t FPServerConnection::CommandAction(MgErr err) {
     }
     case kFPDownloadVI:
     case kFPDownloadProbeVI:
-        FPPReceiveVIUpload(this, received, receivedMsgs.back().tail);
+        FPPReceiveVIUpload(this, received, ReceivedTail());
         break;
     case kFPClientRequestDbgVIs:
         if (remoteDebug)
             FPPReceiveDbgVIsRequest(this, seqNo);
         break;
     case kFPClientVIRequest: {
-        std::string const text = OpenClientName(receivedMsgs.back().tail);
+        std::string const text = OpenClientName(ReceivedTail());
         unsigned char name[256] = {static_cast<unsigned char>(text.size())};
         std::memcpy(name + 1, text.data(), text.size());
         ServerProcessClientVIRequest(this, name, received.w[kFPWordViRef], seqNo);

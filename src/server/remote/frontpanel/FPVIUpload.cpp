@@ -97,7 +97,7 @@ MgErr HoldLoadedVI(FPServerConnection* conn, VirtualInstrument* vi, FPVIImage co
 
 }  // namespace
 
-void FPPReceiveVIUpload(FPServerConnection* conn, FPPacketHeader const& header, std::vector<uint8_t> const& tail) {
+void FPPReceiveVIUpload(FPServerConnection* conn, FPPacketHeader const& header, std::span<uint8_t const> tail) {
     uint32_t const seqNo = header.SeqNo();
     if (!conn->remoteDebug && !CfgGetBool(CfgKey(kUploadAllowedKey).text, false)) {
         SendLoadAck(conn, header.w[kFPWordViRef], mgNotSupported, seqNo, nullptr);
@@ -108,7 +108,7 @@ void FPPReceiveVIUpload(FPServerConnection* conn, FPPacketHeader const& header, 
     MgErr err = request ? mgNoErr : mFullErr;
     if (request) {
         try {
-            request->image = tail;
+            request->image.assign(tail.begin(), tail.end());
         } catch (std::bad_alloc const&) {
             err = mFullErr;
         }

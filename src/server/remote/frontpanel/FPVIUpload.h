@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "context/app/AppRefCookies.h"
@@ -26,7 +27,7 @@ struct FPUploadRequest {
 // mgNotSupported); the request is copied and its load posted. When the copy
 // or the post fails, kFPLoadVIAck carries the error (2 for memory) and
 // nothing loads.
-void FPPReceiveVIUpload(FPServerConnection* conn, FPPacketHeader const& header, std::vector<uint8_t> const& tail);
+void FPPReceiveVIUpload(FPServerConnection* conn, FPPacketHeader const& header, std::span<uint8_t const> tail);
 
 // The load: the image into the context, a probe hooked on the data space
 // the descriptor names, a reference (options 0x9000) in the connection's

@@ -82,6 +82,34 @@ TEST_F(FPConnectionTest, TailAboveTheBufferGrowsIt) {
     EXPECT_GE(DSGetHandleSize(conn->body), static_cast<int32_t>(tail.size()));
 }
 
+// What the connection keeps of the messages it received stays within its
+// byte budget however large the tails; the latest is always kept whole.
+TEST_F(FPConnectionTest, TheKeptMessagesStayWithinTheirByteBudget) {
+    FPPClient client;
+    FPServerConnection* const conn = ConnectOpened(client);
+    ASSERT_NE(conn, nullptr);
+    size_t const each = FPServerConnection::kReceivedTailBytesKept / 4 + 1;
+    constexpr uint32_t kSent = 12;
+    Step(client, [&](FPPClient& c) {
+        for (uint32_t i = 0; i < kSent; ++i) {
+            wire::Bytes tail = Pattern(each);
+            tail[0] = static_cast<uint8_t>(i);
+            c.Send(kFPClientDCOUpdate, {i}, tail);
+        }
+    });
+    ASSERT_TRUE(FPPump([&] {
+        return !conn->receivedMsgs.empty() && conn->receivedMsgs.back().header.OpCode() == kFPClientDCOUpdate &&
+               conn->receivedMsgs.back().header.Arg(0) == kSent - 1;
+    }));
+    size_t kept = 0;
+    for (FPReceivedMsg const& msg : conn->receivedMsgs)
+        kept += msg.tail.size();
+    EXPECT_LE(kept, FPServerConnection::kReceivedTailBytesKept);
+    EXPECT_EQ(conn->receivedMsgs.size(), 3u);
+    ASSERT_EQ(conn->receivedMsgs.back().tail.size(), each);
+    EXPECT_EQ(conn->receivedMsgs.back().tail[0], kSent - 1);
+}
+
 TEST_F(FPConnectionTest, TailAboveTheCapClosesWithTheCloseMessage) {
     GetFPSettings().maxTailBytes = 1000;
     FPPClient client;
