@@ -145,9 +145,15 @@ MgErr Built(FPServerConnection* conn, VirtualInstrument* vi, DSHeader* ds, FPPac
 }  // namespace
 
 void FPPDownloadAck(FPServerConnection* conn, FPPacketHeader const& header) {
-    VirtualInstrument* const vi = PanelResolveVIRef(header.w[kFPWordViRef]);
+    uint32_t const ref = header.w[kFPWordViRef];
+    VirtualInstrument* const vi = PanelResolveVIRef(ref);
     DSHeader* const ds = HeaderOf(vi);
-    if (header.Error() != 0 || !ds || !IsValidDataSpace(ds))
+    // Only a reference the connection was given: a client neither observes
+    // nor releases another's VI.
+    if (conn->FindVIRefRecListEntryIdx(ref) < 0)
+        DebugStream(kSource, __LINE__, _rcsid_, kDWarn)
+            << "Server::CommandAction: acknowledgement for VI reference " << ref << " the client was not given";
+    else if (header.Error() != 0 || !ds || !IsValidDataSpace(ds))
         Failed(conn, header);
     else
         Built(conn, vi, ds, header);

@@ -95,6 +95,20 @@ TEST_F(FPDownloadAckTest, ASecondAcknowledgementAddsNoSecondObserver) {
     EXPECT_EQ(RemoteObservers(), 1);
 }
 
+// A client acknowledges only what it was given: an acknowledgement for a
+// reference not in its list neither makes it an observer nor gets values.
+TEST_F(FPDownloadAckTest, AnAcknowledgementOfAReferenceNotGivenIsDropped) {
+    ASSERT_EQ(m_conn->DeleteVIRef(kRef), mgNoErr);
+    size_t const before = m_client.frames().size();
+    Step(m_client, [](FPPClient& c) {
+        ASSERT_TRUE(c.Send(kFPClientDownloadVIAck, {}, {}, 0, kRef));
+        c.Drain(200);
+    });
+    for (size_t i = before; i < m_client.frames().size(); ++i)
+        EXPECT_EQ(m_client.frames()[i].OpCode(), uint32_t{kFPAckWindow});
+    EXPECT_EQ(RemoteObservers(), 0);
+}
+
 // A debugging client without its panel attached gets no values; a server
 // that took no second debugging client asks it for its node flags before
 // the VI's state.

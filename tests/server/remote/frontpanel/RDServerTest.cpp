@@ -496,6 +496,8 @@ TEST_F(RDServerTest, TheDebugAcknowledgementOfTheTransfersVIEndsTheTransfer) {
     FPServerConnection* const conn = RDFindContextConnection(Context());
     ASSERT_NE(conn, nullptr);
     conn->dbgTransferVI = 0x4242;
+    ASSERT_EQ(conn->AddVIRef(0x4242, nullptr, 0), mgNoErr);
+    ASSERT_EQ(conn->AddVIRef(0x4343, nullptr, 0), mgNoErr);
     std::vector<int32_t> ends;
     OnClientThread([&] {
         client.Send(kFPClientDbgDownloadVIAck, {}, {}, 0, 0x4343, 1);
