@@ -149,8 +149,9 @@ void CallVIRefRequest::Ended(ProxyCallerAsyncRef* async, ConnInfo* c) {
                                                                    : ": kVIRefDoneReset";
     switch (async->stag) {
     case kVIRefDoneSuccessful:
-        Log(__LINE__) << "TSNonNativeCallCallback: ref=" << DbgFmtCookie(m_body.ref) << stage;
+        // The outputs go first: the report is written while the peer reads them.
         error = SendOutputs(c, async);
+        Log(__LINE__) << "TSNonNativeCallCallback: ref=" << DbgFmtCookie(m_body.ref) << stage;
         if (error != mgNoErr)
             RespondWithError(kOutputsNotSent);
         break;

@@ -3,17 +3,25 @@
 // and by path, the strict-typed open that reserves for calls, calls with
 // their outputs, the error stop and its reset, a second call while one
 // runs, foreign and unreserved references, the kinds not served here,
-// application and VI property vectors and methods, and hostile bodies.
+// application and VI property vectors and methods, hostile bodies, and a
+// call's reply sent before its end is reported.
+#include <sys/socket.h>
+
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
 
 #include "data/support/DataTestSupport.h"
+#include "manager/numeric/ByteOrder.h"
+#include "manager/report/DebugStream.h"
 #include "platform/HostRootSandbox.h"
 #include "server/base/ServerLog.h"
+#include "server/tcp/message/TSMessage.h"
 #include "server/tcp/VIServerRequestsSupport.h"
 #include "support/PathTestSupport.h"
+#include "support/TestThreads.h"
 
 namespace ZB_FILE_LOCAL {
 
@@ -528,6 +536,45 @@ TEST_F(VIServerRequestsTest, AReleaseDuringAHeldCallDeletesItsRequest) {
     EXPECT_EQ(m_behavior->started.size(), 1u);
     EXPECT_TRUE(VIRefsOf(m_adder).empty());
     EXPECT_EQ(pane->GetRefCount(), holders) << "no request holds the pane";
+}
+
+// Whether the reply to the call of uid already waits in some socket of this
+// process: a look, without taking it, at each descriptor's first 16 bytes.
+bool ReplyWaitsInASocket(uint32_t uid) {
+    for (int fd = 0; fd < 1024; ++fd) {
+        char header[kTSHeaderSize];
+        if (::recv(fd, header, sizeof header, MSG_PEEK | MSG_DONTWAIT) == static_cast<ssize_t>(sizeof header) &&
+            GetALong(header + 4) == static_cast<int32_t>(kTSCallReturn) &&
+            static_cast<uint32_t>(GetALong(header + 8)) == uid)
+            return true;
+    }
+    return false;
+}
+
+std::atomic<uint32_t> gReportedUid{0};
+// -1 until the call's end is reported; then whether its reply was sent.
+std::atomic<int> gReplyBeforeReport{-1};
+
+void NoteCallEndReport(char const*, int, char const*, _DebugOutputLevel, char const* text) {
+    if (std::strstr(text, "kVIRefDoneSuccessful"))
+        gReplyBeforeReport = ReplyWaitsInASocket(gReportedUid.load()) ? 1 : 0;
+}
+
+TEST_F(VIServerRequestsTest, ACallsOutputsAreSentBeforeItsEndIsReported) {
+    DebugStreamHandler const previous = GetDebugStreamHandler();
+    gReportedUid = 0x601;
+    gReplyBeforeReport = -1;
+    SetDebugStreamHandler(NoteCallEndReport);
+    RunClient([&](VIServerClient& c) {
+        Greeted(c);
+        uint32_t const ref = Open(c, 0x600, true);
+        ASSERT_TRUE(c.Send(0, kTSCallSend, 0x601, CallBody(ref, 3, 4)));
+        // The reply stays unread until the report was written.
+        EXPECT_TRUE(WaitFor([] { return gReplyBeforeReport.load() >= 0; }));
+        EXPECT_EQ(gReplyBeforeReport.load(), 1) << "the reply was not in the socket when the end was reported";
+        EXPECT_EQ(Sum(c.AwaitUid(0x601, kWait)), 7);
+    });
+    SetDebugStreamHandler(previous);
 }
 
 }  // namespace ZB_FILE_LOCAL
