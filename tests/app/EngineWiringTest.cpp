@@ -83,8 +83,6 @@ constexpr Unwired kUnwired[] = {
     {"ExecCommandServices.firstCloneInstance", "clone instances of VIs (the VI names the list; nothing makes it)"},
     {"ExecCommandServices.applyVIState", "front-panel data (the panel operations of a running or idle VI)"},
     {"MainEventServices.updateVIExecStateAfterRun", "VI execution states: no work given it yet"},
-    {"MainEventServices.fppSuspendForDialog", "front-panel protocol"},
-    {"MainEventServices.fppResumeFromDialog", "front-panel protocol"},
     {"RTCommandHooks.attachFPHeap", "front-panel heaps (the data space's panel field holds the VI's panel, not a heap number)"},
     {"RTCommandHooks.setDCODefault", "front-panel data (defaults by compiled code)"},
     {"MainEventServices.rtEmbLaunchDone", "host-target protocol: named, with no work given it"},

@@ -19,6 +19,7 @@
 #include "server/remote/frontpanel/FPDebugOps.h"
 #include "server/remote/frontpanel/FPNetLoadReport.h"
 #include "server/remote/frontpanel/FPPDialogSenders.h"
+#include "server/remote/frontpanel/FPPDialogSubVIPanels.h"
 #include "server/remote/frontpanel/FPPVIServices.h"
 #include "server/remote/frontpanel/FPProtocolGlobals.h"
 #include "server/remote/frontpanel/RDProtocolGlobals.h"
@@ -98,6 +99,7 @@ void InstallFrontPanelServices() {
     gResetFlushRemotePanels.store(FPPWriteAllPendingMsges);
     InstallFPPVIOperations();
     InstallFPPDialogs();
+    InstallFPPSubVIPanels();
     InstallFPDebugOps();
     // Application properties 65 and 66.
     GetAppServerHooks().fpConnectionStatus.store(FPGetConnectionStatus);
