@@ -3,6 +3,8 @@
 // the client's acknowledgement; closing it waits likewise. Answers for ids
 // the connection does not hold change nothing, and a client that goes
 // away does not hold the call.
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 
@@ -12,6 +14,7 @@
 #include "exec/dataspace/DataSpace.h"
 #include "exec/sched/RunQueue.h"
 #include "linker/linkclass/VIPurgeProtection.h"
+#include "platform/HostRootSandbox.h"
 #include "server/panel/FPAsyncRef.h"
 #include "server/panel/FPObserver.h"
 #include "server/panel/FPObserverList.h"
@@ -22,6 +25,7 @@
 #include "server/vis/VIServerStart.h"
 #include "server/vis/refs/VIRef.h"
 #include "support/HookSlotsRestored.h"
+#include "support/PathTestSupport.h"
 #include "typedesc/builtin/TDTable.h"
 #include "typedesc/support/EngineTDServices.h"
 
@@ -30,7 +34,8 @@ namespace ZB_FILE_LOCAL {
 using wire::FPPClient;
 using wire::FPPFrame;
 
-constexpr uint32_t kVIError = 24;
+constexpr uint32_t kOpenSubVI = 42;
+constexpr uint32_t kSubVIDownloadAck = 39;
 constexpr uint32_t kCloseSubVI = 37;
 constexpr uint32_t kCloseSubVIAck = 38;
 constexpr uint32_t kSubVINotShown = 92;
@@ -52,6 +57,11 @@ protected:
         if (HasFatalFailure())
             return;
         m_sub.vi->SetExecState(1);
+        // The panel's image is read from the VI's file.
+        std::filesystem::create_directories(m_box.Host("/c"));
+        std::ofstream(m_box.Host("/c/sub.vi"), std::ios::binary) << "RSRC sub";
+        m_path = Owned(0, {"c", "sub.vi"});
+        m_sub.vi->SetVIPath(m_path.get());
         // Its caller holds the running subVI in memory.
         SetPurgeability(m_sub.vi.get(), 0);
         m_call.ds = m_caller.ds->Header();
@@ -71,8 +81,11 @@ protected:
         DisposePrEQ(&m_rq);
         if (m_sub.ds)
             m_sub.ds->Header()->viEntry.owner = nullptr;
-        if (m_sub.vi)
+        if (m_sub.vi) {
             SetPurgeability(m_sub.vi.get(), 1);
+            m_sub.vi->SetVIPath(nullptr);
+        }
+        m_path.reset();
         for (FPTestVI* t : {&m_caller, &m_sub}) {
             if (t->vi)
                 RemoveAllFPObservers(t->vi.get());
@@ -120,6 +133,8 @@ protected:
         return FindRemoteFPObserver(m_sub.vi.get(), m_conn) != nullptr;
     }
 
+    HostRootSandbox m_box;
+    OwnedPath m_path;
     HookSlotsRestored const m_hooks;
     MainEventServices m_events;
     DataServicesScope m_dataServices;
@@ -135,17 +150,25 @@ protected:
     FPServerConnection* m_conn = nullptr;
 };
 
-// The test VI has no record to build its image from: the client is told
-// of the error; the call waits until the client goes.
-TEST_F(FPPDialogSubVIPanelsTest, ASubVIWhoseImageCannotBeBuiltIsReportedToTheClient) {
+TEST_F(FPPDialogSubVIPanelsTest, TheSubVIPanelOpensOnTheControllingClientAndItsAcknowledgementResumesTheCall) {
     EXPECT_EQ(Suspend(), 0);
     EXPECT_EQ(m_element.state, kQElementWaitsForRemotePanel);
+    EXPECT_EQ(Queued(), 0);
+    FPPFrame const f = Await(kOpenSubVI);
+    ASSERT_EQ(f.OpCode(), kOpenSubVI);
+    uint32_t const id = f.Arg(0);
+    EXPECT_NE(id, 0u);
+    EXPECT_EQ(f.Arg(1), 1u);  // the call waits
     FPVIRefRec const* const rec = m_conn->VIRefRecAt(0);
     ASSERT_NE(rec, nullptr);
-    EXPECT_NE(rec->ref, 0u);
-    EXPECT_EQ(Await(kVIError).OpCode(), kVIError);
-    m_client.Close();
+    VIReference_t const ref = rec->ref;
+    // An answer for an id the connection does not hold changes nothing.
+    ClientSends(kSubVIDownloadAck, {id + 1}, ref);
+    EXPECT_EQ(Queued(), 0);
+    ClientSends(kSubVIDownloadAck, {id}, ref);
     EXPECT_TRUE(FPPump([&] { return Queued() == 1; }));
+    EXPECT_EQ(m_conn->AsyncRefs().Count(), 0);
+    EXPECT_TRUE(SubShownOnClient());
 }
 
 TEST_F(FPPDialogSubVIPanelsTest, AClientThatGoesAwayDoesNotHoldTheCall) {
