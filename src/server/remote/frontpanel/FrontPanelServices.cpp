@@ -22,6 +22,7 @@
 #include "server/remote/frontpanel/FPPDialogSubVIPanels.h"
 #include "server/remote/frontpanel/FPPVIServices.h"
 #include "server/remote/frontpanel/FPProtocolGlobals.h"
+#include "server/remote/frontpanel/RDElementStops.h"
 #include "server/remote/frontpanel/RDProtocolGlobals.h"
 #include "server/vis/app/AppServerHooks.h"
 #include "server/web/WebFPPHandOver.h"
@@ -101,6 +102,7 @@ void InstallFrontPanelServices() {
     InstallFPPDialogs();
     InstallFPPSubVIPanels();
     InstallFPDebugOps();
+    InstallRDElementStops();
     // Application properties 65 and 66.
     GetAppServerHooks().fpConnectionStatus.store(FPGetConnectionStatus);
     // Application property 67.
