@@ -676,8 +676,7 @@ TEST_F(RDElementStopTest, WithoutADebuggingClientTheElementStaysParkedForTheLoca
     DSHeader* const h = m_t.ds->Header();
     EXPECT_EQ(FirstInExecQ(h->waitQueue), m_element);
     EXPECT_EQ(DSSingleStepCount(h), -1);  // no queue was made
-    ReleaseParkedElementsLocked(h);
-    EXPECT_EQ(Queued(), 1);
+    EXPECT_EQ(Queued(), 0);
 }
 
 }  // namespace ZB_FILE_LOCAL
