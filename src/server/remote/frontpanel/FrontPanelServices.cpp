@@ -19,8 +19,10 @@
 #include "server/remote/frontpanel/FPDebugOps.h"
 #include "server/remote/frontpanel/FPNetLoadReport.h"
 #include "server/remote/frontpanel/FPPDialogSenders.h"
+#include "server/remote/frontpanel/FPPDialogSubVIPanels.h"
 #include "server/remote/frontpanel/FPPVIServices.h"
 #include "server/remote/frontpanel/FPProtocolGlobals.h"
+#include "server/remote/frontpanel/RDElementStops.h"
 #include "server/remote/frontpanel/RDProtocolGlobals.h"
 #include "server/vis/app/AppServerHooks.h"
 #include "server/web/WebFPPHandOver.h"
@@ -98,7 +100,9 @@ void InstallFrontPanelServices() {
     gResetFlushRemotePanels.store(FPPWriteAllPendingMsges);
     InstallFPPVIOperations();
     InstallFPPDialogs();
+    InstallFPPSubVIPanels();
     InstallFPDebugOps();
+    InstallRDElementStops();
     // Application properties 65 and 66.
     GetAppServerHooks().fpConnectionStatus.store(FPGetConnectionStatus);
     // Application property 67.

@@ -15,10 +15,17 @@
 #include "context/app/ZBContext.h"
 #include "context/support/ContextChain.h"
 #include "context/support/ContextTestSupport.h"
+#include "data/support/DataServicesScope.h"
 #include "diagram/calls/DebugNotices.h"
 #include "diagram/calls/ProbeServices.h"
 #include "editor/base/MainEventServices.h"
 #include "editor/vistate/VIExecStates.h"
+#include "exec/code/VIDebugHooks.h"
+#include "exec/dataspace/SingleStepQueue.h"
+#include "exec/sched/ExecQueue.h"
+#include "exec/sched/RunQueue.h"
+#include "linker/linkclass/VIDisposal.h"
+#include "linker/linkclass/VILinkObj.h"
 #include "linker/vihooks/VITestSet.h"
 #include "manager/text/StringCPStr.h"
 #include "server/base/TcpAccessList.h"
@@ -26,6 +33,7 @@
 #include "server/panel/FPAsyncRef.h"
 #include "server/panel/FPObserver.h"
 #include "server/panel/FPObserverList.h"
+#include "server/panel/PanelHooks.h"
 #include "server/remote/RTLoopbackSupport.h"
 #include "server/remote/connections/RTConnection.h"
 #include "server/remote/frontpanel/FPConnTable.h"
@@ -33,9 +41,12 @@
 #include "server/remote/frontpanel/FPConnectionIO.h"
 #include "server/remote/frontpanel/FPDebugTransfer.h"
 #include "server/remote/frontpanel/FPPacket.h"
+#include "server/remote/frontpanel/FPTestVI.h"
 #include "server/remote/frontpanel/RDProtocolGlobals.h"
 #include "server/vis/app/AppProperties.h"
 #include "server/vis/refs/VIServerHooks.h"
+#include "typedesc/builtin/TDTable.h"
+#include "typedesc/support/EngineTDServices.h"
 #include "support/HookSlotsRestored.h"
 #include "support/VITestSupport.h"
 #include "wire/FPPClient.h"
@@ -535,6 +546,139 @@ TEST_F(RDServerTest, ATransferWithNoClonesToShowEndsAfterItsVIsAcknowledgement) 
             error = f->Error();
     });
     EXPECT_EQ(error, 0);
+}
+
+}  // namespace ZB_FILE_LOCAL
+
+namespace ZB_FILE_LOCAL {
+
+// A VI with a breakpoint at node 2 whose top element runs in a context of
+// the test's, shown under reference 9 on a debugging client that controls
+// it.
+class RDElementStopTest : public RDServerTest {
+protected:
+    static constexpr VIReference_t kRef = 9;
+    void SetUp() override {
+        RDServerTest::SetUp();
+        ASSERT_EQ(InitTDTable(), mgNoErr);
+        m_t.Make("\x09" "break.vi", Context());
+        if (HasFatalFailure())
+            return;
+        s_vi = m_t.vi.get();
+        // The posted notice finds the VI again by its link object.
+        MgErr err = 1;
+        ASSERT_NE(NewVILinkObj(&err, nullptr, s_vi, kVIFileKind, s_vi->Identity()), nullptr);
+        ASSERT_EQ(err, mgNoErr);
+        m_saved = GetPanelHooks().resolveVIRef.load();
+        GetPanelHooks().resolveVIRef.store([](VIReference_t ref) { return ref == kRef ? s_vi : nullptr; });
+        ASSERT_EQ(InitPrEQ(&m_rq, 0), mgNoErr);
+        m_home.runQueue = &m_rq;
+        DSHeader* const h = m_t.ds->Header();
+        m_table[2] = 0x01;
+        h->tableA = m_table;
+        h->tableACount = 8;
+        m_element = &h->topElement;
+        m_element->index = 1;
+        m_element->ds = h;
+        m_element->owner = &m_home;
+        m_conn = DebugClientControlling(m_client, s_vi, static_cast<int32_t>(kRef));
+        ASSERT_NE(m_conn, nullptr);
+        ASSERT_EQ(m_conn->AddVIRef(kRef, nullptr, 0), mgNoErr);
+    }
+    void TearDown() override {
+        if (m_t.ds && m_element) {
+            DSHeader* const h = m_t.ds->Header();
+            DSSingleStepEmptyIntoRunQ(h);
+            ReleaseParkedElementsLocked(h);
+            RemExecQ(&m_rq, m_element);
+            h->tableA = nullptr;
+            h->tableACount = 0;
+            RemoveAllFPObservers(m_t.vi.get());
+        }
+        if (m_conn)
+            m_conn->DeleteVIRef(kRef);
+        DisposePrEQ(&m_rq);
+        GetPanelHooks().resolveVIRef.store(m_saved);
+        // The VI goes as in its own disposal: its link object first.
+        if (m_t.vi)
+            if (LinkObj* const obj = m_t.vi->GetLinkObj()) {
+                m_t.vi->SetVIFlags3(m_t.vi->GetVIFlags3() | kVIDisposingWithLinkObjs);
+                obj->RemoveNoRecurse();
+            }
+        m_t.Drop();
+        s_vi = nullptr;
+        RDServerTest::TearDown();
+        DisposeTDTable();
+    }
+    int32_t Queued() const { return m_rq.runQ->count; }
+    // The element stops at node 2 and the client reads the stop.
+    wire::FPPFrame Stop() {
+        EXPECT_EQ(SingleNodeExec(m_element, 0, 0, 0, 2, 3), 1);
+        wire::FPPFrame stop;
+        OnClientThread([&] {
+            if (wire::FPPFrame const* f = m_client.AwaitOp(kFPServerDoMultiDebugStep, kWaitMs))
+                stop = *f;
+        });
+        return stop;
+    }
+
+    static inline VirtualInstrument* s_vi = nullptr;
+    VirtualInstrument* (*m_saved)(VIReference_t) = nullptr;
+    DataServicesScope m_dataServices;
+    EngineTDServices m_tdServices;
+    FPTestVI m_t;
+    uint32_t m_table[8] = {};
+    PrEQ m_rq;
+    ExecContext m_home{};
+    QElement* m_element = nullptr;
+    wire::FPPClient m_client;
+    FPServerConnection* m_conn = nullptr;
+};
+
+TEST_F(RDElementStopTest, TheClientReadsTheStopAndReleasesTheElementWhichRunsOn) {
+    wire::FPPFrame const stop = Stop();
+    ASSERT_EQ(stop.OpCode(), static_cast<uint32_t>(kFPServerDoMultiDebugStep));
+    EXPECT_EQ(stop.ViRef(), kRef);
+    ASSERT_EQ(stop.tail.size(), 56u);
+    wire::Reader r(stop.tail);
+    uint32_t words[14];
+    for (uint32_t& w : words)
+        w = r.U32();
+    EXPECT_EQ(words[5], 1u);  // the element's index
+    DSHeader* const h = m_t.ds->Header();
+    EXPECT_EQ(DSSingleStepCount(h), 1);
+    EXPECT_EQ(ExecQCount(h->waitQueue), 0);
+    EXPECT_EQ(Queued(), 0);
+    wire::FPPFrame const* ack = nullptr;
+    OnClientThread([&] {
+        uint32_t const seqNo = m_client.nextSeqNo;
+        if (m_client.Send(kFPDeQSSQ, {}, stop.tail, 0, kRef))
+            ack = m_client.AwaitRefSeq(seqNo, kWaitMs);
+    });
+    ASSERT_NE(ack, nullptr);
+    EXPECT_EQ(ack->OpCode(), static_cast<uint32_t>(kFPDeQSSQAck));
+    EXPECT_EQ(ack->Error(), 0);
+    EXPECT_TRUE(Pump([&] { return Queued() == 1; }));
+    EXPECT_EQ(DSSingleStepCount(h), 0);
+}
+
+TEST_F(RDElementStopTest, TheEndOfDebuggingLetsTheElementsTheClientHoldsGoOn) {
+    ASSERT_EQ(Stop().OpCode(), static_cast<uint32_t>(kFPServerDoMultiDebugStep));
+    EXPECT_EQ(Queued(), 0);
+    auto const ended = gExecDebugHooks.remoteDebuggingEnded.load();
+    ASSERT_NE(ended, nullptr);
+    ended(m_t.vi.get());
+    EXPECT_EQ(Queued(), 1);
+    EXPECT_EQ(DSSingleStepCount(m_t.ds->Header()), 0);
+}
+
+TEST_F(RDElementStopTest, WithoutADebuggingClientTheElementStaysParkedForTheLocalDebugger) {
+    RemoveAllFPObservers(m_t.vi.get());
+    EXPECT_EQ(SingleNodeExec(m_element, 0, 0, 0, 2, 3), 1);
+    DSHeader* const h = m_t.ds->Header();
+    EXPECT_EQ(FirstInExecQ(h->waitQueue), m_element);
+    EXPECT_EQ(DSSingleStepCount(h), -1);  // no queue was made
+    EXPECT_EQ(Queued(), 0);
 }
 
 }  // namespace ZB_FILE_LOCAL
