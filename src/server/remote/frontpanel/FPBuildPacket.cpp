@@ -192,10 +192,51 @@ uint32_t HandleBytes(UHandle h) {
     return h ? static_cast<uint32_t>(DSGetHandleSize(h)) : 0;
 }
 
+// The pending references a build put into the connection's list. Unless
+// the build succeeds they are taken out again and their words put back in
+// the message, so that dropping the message finishes them.
+class Registrations {
+public:
+    explicit Registrations(FPAsyncRefList& list) : m_list(list) {}
+    ~Registrations() {
+        if (!m_kept)
+            while (m_count > 0) {
+                Entry const& e = m_entries[--m_count];
+                *e.word = reinterpret_cast<uintptr_t>(m_list.Take(e.id));
+            }
+    }
+    Registrations(Registrations const&) = delete;
+    Registrations& operator=(Registrations const&) = delete;
+
+    // Registers the reference in the word, which the list then holds; its
+    // id, 0 when the list cannot take it.
+    uint32_t Add(uintptr_t& word) {
+        if (m_count == kFPMsgInfoParamWords)
+            return 0;
+        uint32_t const id = m_list.Add(reinterpret_cast<FPAsyncRef*>(word));
+        if (id != 0) {
+            m_entries[m_count++] = {&word, id};
+            word = 0;
+        }
+        return id;
+    }
+    void Keep() { m_kept = true; }
+
+private:
+    struct Entry {
+        uintptr_t* word;
+        uint32_t id;
+    };
+    FPAsyncRefList& m_list;
+    Entry m_entries[kFPMsgInfoParamWords]{};
+    size_t m_count = 0;
+    bool m_kept = false;
+};
+
 class Builder {
 public:
-    Builder(FPServerConnection& conn, FPMsgInfo& msg, FPPacketHeader& header)
-        : m_conn(conn), m_msg(msg), m_header(header) {}
+    Builder(FPServerConnection& conn, FPMsgInfo& msg, FPPacketHeader& header, Registrations& registered)
+        : m_conn(conn), m_msg(msg), m_header(header), m_registered(registered) {}
 
     // The tail's length: 0, or the error (nothing sent).
     MgErr Tail_(Tail kind, uint32_t* tailLength);
@@ -228,6 +269,7 @@ private:
     FPServerConnection& m_conn;
     FPMsgInfo& m_msg;
     FPPacketHeader& m_header;
+    Registrations& m_registered;
 };
 
 MgErr Builder::Words(std::initializer_list<uint32_t> words, void const* block, uint32_t blockSize,
@@ -250,11 +292,8 @@ MgErr Builder::Words(std::initializer_list<uint32_t> words, void const* block, u
 MgErr Builder::Alert(uint32_t* tailLength) {
     auto* const ref = reinterpret_cast<FPAsyncRef*>(m_msg.params[kFPAlertAsyncRef]);
     uint32_t id = 0;
-    if (ref) {
-        if ((id = m_conn.AsyncRefs().Add(ref)) == 0)
-            return mFullErr;
-        m_msg.params[kFPAlertAsyncRef] = 0;  // the list holds it now
-    }
+    if (ref && (id = m_registered.Add(m_msg.params[kFPAlertAsyncRef])) == 0)
+        return mFullErr;
     UHandle const text = reinterpret_cast<UHandle>(m_msg.params[kFPAlertText]);
     uint32_t const textSize = HandleBytes(text);
     unsigned char const* const first = FPMsgText(m_msg, kFPAlertButtons);
@@ -632,6 +671,7 @@ MgErr FPServerConnection::BuildPacket(FPMsgInfo& msg, uint32_t* length) {
         --seqCounter;
         return err;
     }
+    Registrations registered(AsyncRefs());
     FPPacketHeader header{};
     header.w[kFPWordViRef] = msg.viRefS;
     header.w[kFPWordSeqNo] = seqNo;
@@ -641,19 +681,18 @@ MgErr FPServerConnection::BuildPacket(FPMsgInfo& msg, uint32_t* length) {
     for (WordFrom const& from : row->words) {
         uintptr_t& p = msg.params[from.param];
         if (from.registers && p) {
-            uint32_t const id = AsyncRefs().Add(reinterpret_cast<FPAsyncRef*>(p));
+            uint32_t const id = registered.Add(p);
             if (id == 0) {
                 --seqCounter;
                 return mFullErr;
             }
-            p = 0;  // the list holds it now
             header.w[from.word] = id;
         } else if (!from.registers) {
             header.w[from.word] = Word(p);
         }
     }
     uint32_t tail = 0;
-    Builder builder(*this, msg, header);
+    Builder builder(*this, msg, header, registered);
     if ((err = builder.Tail_(row->tail, &tail)) != mgNoErr) {
         --seqCounter;
         return err;
@@ -664,5 +703,6 @@ MgErr FPServerConnection::BuildPacket(FPMsgInfo& msg, uint32_t* length) {
     if (FPSeqAfter(seqNo, lastAckedByPeer + kFPMsgWindowSize) && writingAllowed.exchange(0))
         windowShut.Begin();
     *length = kFPPacketHeaderSize + tail;
+    registered.Keep();
     return mgNoErr;
 }

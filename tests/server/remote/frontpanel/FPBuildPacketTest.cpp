@@ -310,6 +310,21 @@ TEST_F(FPBuildPacketVITest, VIStateOfAReferenceThatDoesNotResolveIsNotSent) {
         EXPECT_NE(g.OpCode(), uint32_t{kFPServerVIState});
 }
 
+// A subVI panel whose image cannot be built (the VI has no data space):
+// the client hears of the error, and the call's pending reference, which
+// the build had put in the list, is taken out and finished once.
+TEST_F(FPBuildPacketVITest, AnImageThatCannotBeBuiltFinishesThePendingReference) {
+    int finished = 0;
+    FPMsgInfo msg = Msg(42, kRef);
+    msg.params[0] = reinterpret_cast<uintptr_t>(static_cast<FPAsyncRef*>(new CountedRef(&finished)));
+    ASSERT_EQ(m_conn->SendPacket(&msg, 0), mgNoErr);
+    FPPFrame const f = Next(kFPServerVIError);
+    EXPECT_EQ(f.OpCode(), uint32_t{kFPServerVIError});
+    EXPECT_TRUE(FPPump([&] { return finished != 0; }));
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(m_conn->AsyncRefs().Count(), 0);
+}
+
 TEST_F(FPBuildPacketTest, OpenReplyIsHeaderOnlyOnAPanelConnection) {
     // The reply the fixture's open got.
     FPPFrame const* const reply = &m_client.frames().front();
