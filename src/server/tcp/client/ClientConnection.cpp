@@ -4,6 +4,7 @@
 #include "manager/report/DebugStream.h"
 #include "manager/time/TimeManager.h"
 #include "server/base/AsyncRef.h"
+#include "server/tcp/client/ProxifyObjRef.h"
 #include "server/tcp/client/ProxyApp.h"
 #include "server/tcp/connection/TSWritePump.h"
 
@@ -34,6 +35,10 @@ ClientConnection::~ClientConnection() {
 
 uint32_t ClientConnection::UniqueIdOf(AsyncRef const* ref) {
     return ref->requestId;
+}
+
+ConnProxifyingProc ClientConnection::GetProxifyingProc() {
+    return ProxifyObjRef;
 }
 
 int32_t ClientConnection::SendClose() {

@@ -151,6 +151,7 @@ int32_t ProxyApp::DieIfUnreferenced() {
     if (Referenced())
         return 1;
     if (ClientConnection* const c = m_connInfo) {
+        DropObjStandIns();
         c->app = nullptr;
         m_connInfo = nullptr;
         if (c->state == kConnClosed)

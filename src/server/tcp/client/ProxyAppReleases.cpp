@@ -82,13 +82,30 @@ MgErr ProxyApp::ReleaseObjRef(ZBObjRef* ref) {
     return status != mgNoErr ? status : err;
 }
 
+// An implicit reference goes with the last VI that holds it: the other
+// engine lets its twin go too, else it would keep it until the connection
+// ends. Its pair goes with it: a later reply must not find the freed
+// cookie.
 MgErr ProxyApp::DestroyObjRef(ZBObjRef* ref) {
     MgErr const status = IsProxyUsable(this);
-    // An implicit reference is not released on the other engine, but its
-    // pair goes with it: a later reply must not find the freed cookie.
-    DropObjPair(m_connInfo, ref->cookie, status == mgNoErr && !(ref->GetObroFlags() & kImplicitObjRef));
+    DropObjPair(m_connInfo, ref->cookie, status == mgNoErr);
     MgErr const err = ObroReleaseCore(ref);
     return status != mgNoErr ? status : err;
+}
+
+void ProxyApp::DropObjStandIns() {
+    CRefPairBase& objs = m_connInfo->refPairs.objs;
+    bool const tell = IsProxyUsable(this) == mgNoErr;
+    uint32_t local = 0;
+    uint32_t remote = 0;
+    while (objs.GetPair(objs.Count() - 1, &local, &remote)) {
+        objs.RemoveAt(objs.Count() - 1);
+        if (tell)
+            TSSendMessage(m_connInfo, kTSReleaseObjRef, remote, nullptr);
+        ZBObjRef* ref = nullptr;
+        if (ZBObjRefResolve(local, &ref) == mgNoErr && ref->owner == this)
+            ObroReleaseCore(ref);
+    }
 }
 
 MgErr ProxyApp::DestroyZBTargetRef(ZBTargetRef* ref) {
