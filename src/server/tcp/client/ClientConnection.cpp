@@ -41,7 +41,12 @@ ConnProxifyingProc ClientConnection::GetProxifyingProc() {
     return ProxifyObjRef;
 }
 
+// The server lets the objects it handed this client go before the
+// goodbye, as it would for their stand-ins' releases.
 int32_t ClientConnection::SendClose() {
+    uint32_t remote = 0;
+    for (int32_t i = 0; refPairs.objs.GetPair(i, nullptr, &remote); ++i)
+        TSSendMessage(this, kTSReleaseObjRef, remote, nullptr);
     return TSSendMessage(this, kTSClientBye, 0, TSHandleConnClose);
 }
 

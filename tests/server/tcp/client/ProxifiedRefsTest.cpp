@@ -292,6 +292,36 @@ TEST_F(ProxifiedRefsTest, AProxyThatGoesReleasesItsObjectsOnTheOtherEngineBefore
     EXPECT_TRUE(Pump([&] { return TSRegistryCount() == 0 && m_server->Done(); }));
 }
 
+// The connection ends while the proxy and its VI live on: the goodbye
+// follows a release (34) of each object the server handed out; the
+// implicit stand-in stays with its VI, as at any connection's end.
+TEST_F(ProxifiedRefsTest, AConnectionThatEndsReleasesTheServersObjectsBeforeTheGoodbye) {
+    constexpr uint32_t kRemoteObj = 0x87;
+    m_listenFor = 32;
+    ProxyApp* const proxy = Connect();
+    ASSERT_NE(proxy, nullptr);
+    uint32_t value = 0;
+    {
+        RemoteCallHarness harness(m_chain->context, m_app, proxy, Int32Pane(1), 0x55, {true});
+        ASSERT_TRUE(harness.Ready());
+        TDR const objType = TDRZBObjRefnum(22);
+        Done done;
+        uint32_t const uid = Waiting(proxy, 2, &objType, &value, &done, harness.callee)->requestId;
+        Go({Reply(kTSVIAttrVectorReturn, uid, objType, kRemoteObj)});
+        ASSERT_TRUE(Pump([&] { return done.calls != 0; }));
+        EXPECT_EQ(done.err, mgNoErr);
+        EXPECT_EQ(TSCloseConnection(proxy->m_connInfo, 0), 0);
+        ASSERT_TRUE(Pump([&] { return m_gotHeard.load(); }));
+        EXPECT_EQ(m_heard, ReleaseThenBye(kRemoteObj));
+        m_release = true;
+        ASSERT_TRUE(Pump([&] { return IsProxyUsable(proxy) == 66 && TSRegistryCount() == 0; }));
+        EXPECT_TRUE(IsLiveZBObjRef(value)) << "kept by its VI";
+    }
+    EXPECT_FALSE(IsLiveZBObjRef(value)) << "released with its VI";
+    EXPECT_EQ(Release(m_app), mgNoErr);
+    EXPECT_TRUE(Pump([&] { return m_server->Done(); }));
+}
+
 struct Refused {
     char const* what;
     uint16_t classId;
