@@ -88,7 +88,7 @@ TEST_F(ObjRefReleaseTest, AReferenceTheConnectionHandedOutIsReleased) {
     EXPECT_FALSE(IsLiveZBObjRef(held));
 }
 
-TEST_F(ObjRefReleaseTest, AReferenceOfAnotherClientIsLeftAlone) {
+TEST_F(ObjRefReleaseTest, AReferenceTheConnectionDidNotHandOutIsLeftAlone) {
     ZBObjReference_t const foreign = NewObject(6);
     ZBObjReference_t const held = NewObject(7);
     ASSERT_NE(foreign, 0u);
