@@ -150,8 +150,8 @@ int32_t ProxyApp::DieIfUnreferenced() {
     // A callback may have opened the application again.
     if (Referenced())
         return 1;
+    DropObjStandIns();
     if (ClientConnection* const c = m_connInfo) {
-        DropObjStandIns();
         c->app = nullptr;
         m_connInfo = nullptr;
         if (c->state == kConnClosed)

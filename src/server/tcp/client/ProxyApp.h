@@ -102,8 +102,8 @@ private:
     // references still name the proxy.
     bool Referenced();
     // The object references made for the other engine's objects name the
-    // proxy: they go before it does, and the other engine is told while
-    // the connection can still carry it.
+    // proxy: they all go before it does, and the other engine is told of
+    // those still paired while the connection can carry it.
     void DropObjStandIns();
 
     int32_t m_finishing = 0;

@@ -4,6 +4,7 @@
 #include "context/app/ZBTargetRef.h"
 #include "exec/dataspace/DataSpace.h"
 #include "manager/report/DebugStream.h"
+#include "manager/threads/CookieJar.h"
 #include "server/tcp/client/ClientConnection.h"
 #include "server/tcp/client/ProxyApp.h"
 #include "server/tcp/connection/TSWritePump.h"
@@ -94,16 +95,23 @@ MgErr ProxyApp::DestroyObjRef(ZBObjRef* ref) {
 }
 
 void ProxyApp::DropObjStandIns() {
-    CRefPairBase& objs = m_connInfo->refPairs.objs;
-    bool const tell = IsProxyUsable(this) == mgNoErr;
-    uint32_t local = 0;
-    uint32_t remote = 0;
-    while (objs.GetPair(objs.Count() - 1, &local, &remote)) {
-        objs.RemoveAt(objs.Count() - 1);
-        if (tell)
-            TSSendMessage(m_connInfo, kTSReleaseObjRef, remote, nullptr);
+    if (m_connInfo) {
+        CRefPairBase& objs = m_connInfo->refPairs.objs;
+        bool const tell = IsProxyUsable(this) == mgNoErr;
+        uint32_t remote = 0;
+        while (objs.GetPair(objs.Count() - 1, nullptr, &remote)) {
+            objs.RemoveAt(objs.Count() - 1);
+            if (tell)
+                TSSendMessage(m_connInfo, kTSReleaseObjRef, remote, nullptr);
+        }
+    }
+    // Also those an earlier end of the connection left to their VI.
+    CookieArray cookies;
+    if (!gZBObjRefJar.IsValid() || gZBObjRefJar.GetCookies(cookies) != mgNoErr)
+        return;
+    for (int32_t i = 0; i < cookies.Size(); ++i) {
         ZBObjRef* ref = nullptr;
-        if (ZBObjRefResolve(local, &ref) == mgNoErr && ref->owner == this)
+        if (ZBObjRefResolve(cookies[i], &ref) == mgNoErr && ref->owner == this)
             ObroReleaseCore(ref);
     }
 }

@@ -292,6 +292,31 @@ TEST_F(ProxifiedRefsTest, AProxyThatGoesReleasesItsObjectsOnTheOtherEngineBefore
     EXPECT_TRUE(Pump([&] { return TSRegistryCount() == 0 && m_server->Done(); }));
 }
 
+// The connection ended by the server's close left an implicit stand-in to
+// a VI that outlives the proxy's last reference: the proxy takes it along
+// when it goes.
+TEST_F(ProxifiedRefsTest, AProxyThatOutlivesItsConnectionTakesTheStandInsLeftToTheirVIs) {
+    ProxyApp* const proxy = Connect(true);
+    ASSERT_NE(proxy, nullptr);
+    VirtualInstrument* callee = nullptr;
+    ASSERT_EQ(FindOrCreatePxCallee(LinkIdentity(reinterpret_cast<unsigned char const*>("\x08" "kept.vi"),
+                                                m_chain->context, nullptr, LinkIdentity::kArchiveUnknown),
+                                   Int32Pane(1), &callee),
+              mgNoErr);
+    ZBObjRef* standIn = nullptr;
+    ASSERT_EQ(NewProxyZBObjRef(proxy, callee, 22, &standIn, 0x80000), mgNoErr);
+    ZBObjReference_t const cookie = standIn->cookie;
+    ASSERT_EQ(proxy->m_connInfo->refPairs.objs.AddPair(cookie, 0x88), mgNoErr);
+    m_go = true;
+    ASSERT_TRUE(Pump([&] { return IsProxyUsable(proxy) == 66 && TSRegistryCount() == 0; }));
+    EXPECT_TRUE(IsLiveZBObjRef(cookie)) << "kept by its VI at the connection's end";
+    EXPECT_EQ(Release(m_app), mgNoErr);
+    EXPECT_FALSE(IsLiveAppRef(m_app));
+    EXPECT_FALSE(IsLiveZBObjRef(cookie)) << "gone with the proxy";
+    ReleasePxCalleeVI(callee);
+    EXPECT_TRUE(Pump([&] { return m_server->Done(); }));
+}
+
 // The connection ends while the proxy and its VI live on: the goodbye
 // follows a release (34) of each object the server handed out; the
 // implicit stand-in stays with its VI, as at any connection's end.
