@@ -13,12 +13,16 @@
 #include "server/net/ConnWriteQueue.h"
 
 class AsyncRef;
+class Connection;
 class DataSpace;
 class TDR;
 using ZBObjReference_t = uint32_t;
 
-// Converts object references in flattened data for one peer.
-using ConnProxifyingProc = MgErr (*)(ZBObjReference_t** ref, TDR const& td, void* conn, void* data);
+// Replaces a reference found in data from the peer by the local one that
+// stands for it: ref points at the 32-bit reference word inside the data,
+// type is its refnum's, context the caller's. The word is left as it was
+// on failure.
+using ConnProxifyingProc = MgErr (*)(ZBObjReference_t* ref, TDR const& type, void* context, Connection* conn);
 
 enum ConnState : int32_t {
     kConnConnecting = 0,

@@ -4,6 +4,7 @@
 #include "manager/report/DebugStream.h"
 #include "manager/time/TimeManager.h"
 #include "server/base/AsyncRef.h"
+#include "server/tcp/client/ProxifyObjRef.h"
 #include "server/tcp/client/ProxyApp.h"
 #include "server/tcp/connection/TSWritePump.h"
 
@@ -36,7 +37,16 @@ uint32_t ClientConnection::UniqueIdOf(AsyncRef const* ref) {
     return ref->requestId;
 }
 
+ConnProxifyingProc ClientConnection::GetProxifyingProc() {
+    return ProxifyObjRef;
+}
+
+// The server lets the objects it handed this client go before the
+// goodbye, as it would for their stand-ins' releases.
 int32_t ClientConnection::SendClose() {
+    uint32_t remote = 0;
+    for (int32_t i = 0; refPairs.objs.GetPair(i, nullptr, &remote); ++i)
+        TSSendMessage(this, kTSReleaseObjRef, remote, nullptr);
     return TSSendMessage(this, kTSClientBye, 0, TSHandleConnClose);
 }
 

@@ -28,6 +28,8 @@ public:
     void LogHeader(LogLevel level, char const* text, TSMessageHeader const* hdr = nullptr) override;
     void HandleUserChangeIfClient() override;
     void DBPrint(char const* title, LogLevel level) override;
+    // References in replies become local ones paired on this connection.
+    ConnProxifyingProc GetProxifyingProc() override;
 
     // The unique id that names a waiting request in its messages.
     static uint32_t UniqueIdOf(AsyncRef const* ref);

@@ -4,6 +4,7 @@
 #include "context/app/TargetRefRequests.h"
 #include "manager/report/DebugStream.h"
 #include "manager/text/StringCPStr.h"
+#include "server/net/Connection.h"
 #include "server/base/ZBObjClassTable.h"
 #include "server/tcp/client/ClientConnection.h"
 #include "server/tcp/client/ProxyApp.h"
@@ -80,15 +81,26 @@ MgErr ProxifyOtherRef(ProxifyContext const& ctx, ClientConnection* c, uint32_t r
     return mgNoErr;
 }
 
+// The walk hands each reference word to the connection's proxifier.
+struct ProxifyWalk {
+    ConnProxifyingProc proc;
+    void* context;
+    Connection* conn;
+};
+
+MgErr ProxifyStep(void* ref, TDR const& type, void* walk, ConnInfo*) {
+    auto const* const w = static_cast<ProxifyWalk const*>(walk);
+    return w->proc(static_cast<uint32_t*>(ref), type, w->context, w->conn);
+}
+
 }  // namespace
 
-MgErr ProxifyObjRef(void* ref, TDR const& type, void* context, ConnInfo* conn) {
+MgErr ProxifyObjRef(uint32_t* value, TDR const& type, void* context, Connection* conn) {
     auto const* const ctx = static_cast<ProxifyContext const*>(context);
     auto* const c = dynamic_cast<ClientConnection*>(conn);
-    if (!ref || !ctx || !ctx->app || !c)
+    if (!value || !ctx || !ctx->app || !c)
         return mgArgErr;
     uint16_t const classId = TDRZBObjRefnum(type.GetTDImpPtr(), 1).GetClassId();
-    auto* const value = static_cast<uint32_t*>(ref);
     uint32_t local = 0;
     MgErr err = mgNoErr;
     if (ZBObjClassIsA(classId, kAppClass))
@@ -104,11 +116,15 @@ MgErr ProxifyObjRef(void* ref, TDR const& type, void* context, ConnInfo* conn) {
     return err;
 }
 
-MgErr ProxifyValue(TDR const& type, void* data, ProxifyContext const& context, ConnInfo* conn) {
-    return VisitAllObjRefs(type, data, ProxifyObjRef, const_cast<ProxifyContext*>(&context), conn, 0);
+MgErr ProxifyValue(TDR const& type, void* data, ProxifyContext const& context, Connection* conn) {
+    ConnProxifyingProc const proc = conn ? conn->GetProxifyingProc() : nullptr;
+    if (!proc)
+        return mgNotSupported;
+    ProxifyWalk walk{proc, const_cast<ProxifyContext*>(&context), conn};
+    return VisitAllObjRefs(type, data, ProxifyStep, &walk, nullptr, 0);
 }
 
-MgErr ProxifyRecord(ZBObjParamRec& rec, ProxifyContext const& context, ConnInfo* conn) {
+MgErr ProxifyRecord(ZBObjParamRec& rec, ProxifyContext const& context, Connection* conn) {
     if (!(rec.flags & ZBObjParamRec::kGet) || !rec.data || !rec.type)
         return mgNoErr;
     return ProxifyValue(*static_cast<TDR const*>(rec.type), rec.data, context, conn);

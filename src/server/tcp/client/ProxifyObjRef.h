@@ -10,7 +10,7 @@
 #include "typedesc/core/descriptor/TDHandles.h"
 
 class AppRefCore;
-class ConnInfo;
+class Connection;
 class ProxyApp;
 class VirtualInstrument;
 struct VIRef;
@@ -23,21 +23,23 @@ struct ProxifyContext {
     VirtualInstrument* ownerVI = nullptr;
 };
 
-// The walk's step (context a ProxifyContext, conn the proxy's client
-// connection): *ref, the remote value, becomes the local reference paired
-// with it, made when there is none yet. 53 for a project-side or target
-// reference, 1 without proxy, connection or a VI the reference can live on,
-// 2 when memory is short; the value is left as it was on failure.
-MgErr ProxifyObjRef(void* ref, TDR const& type, void* context, ConnInfo* conn);
+// The proxifier of a client connection of the VI server (context a
+// ProxifyContext, conn the proxy's client connection): *ref, the remote
+// value, becomes the local reference paired with it, made when there is
+// none yet. 53 for a project-side or target reference, 1 without proxy,
+// client connection or a VI the reference can live on, 2 when memory is
+// short; the value is left as it was on failure.
+MgErr ProxifyObjRef(uint32_t* ref, TDR const& type, void* context, Connection* conn);
 
-// Every reference in the value of the type (null data: nothing) made
-// local; the first failure.
-MgErr ProxifyValue(TDR const& type, void* data, ProxifyContext const& context, ConnInfo* conn);
+// Every reference in the value of the type (null data: nothing) made local
+// by the connection's own proxifier; the first failure, 53 for a
+// connection kind that has none.
+MgErr ProxifyValue(TDR const& type, void* data, ProxifyContext const& context, Connection* conn);
 
 // The value of a record that came back (a get or returned parameter with
 // data and type), walked by the type its buffer is laid out by; 0 for
 // any other record.
-MgErr ProxifyRecord(ZBObjParamRec& rec, ProxifyContext const& context, ConnInfo* conn);
+MgErr ProxifyRecord(ZBObjParamRec& rec, ProxifyContext const& context, Connection* conn);
 
 // A reference to the owner VI, a proxy callee (1 for any other), under the
 // application's cookie (1 when it has none) with the class; the

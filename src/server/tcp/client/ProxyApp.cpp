@@ -150,6 +150,7 @@ int32_t ProxyApp::DieIfUnreferenced() {
     // A callback may have opened the application again.
     if (Referenced())
         return 1;
+    DropObjStandIns();
     if (ClientConnection* const c = m_connInfo) {
         c->app = nullptr;
         m_connInfo = nullptr;

@@ -101,6 +101,10 @@ private:
     // Open application references, VI references or paired application
     // references still name the proxy.
     bool Referenced();
+    // The object references made for the other engine's objects name the
+    // proxy: they all go before it does, and the other engine is told of
+    // those still paired while the connection can carry it.
+    void DropObjStandIns();
 
     int32_t m_finishing = 0;
     bool m_dieWhenFinished = false;

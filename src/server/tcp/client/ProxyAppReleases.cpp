@@ -4,6 +4,7 @@
 #include "context/app/ZBTargetRef.h"
 #include "exec/dataspace/DataSpace.h"
 #include "manager/report/DebugStream.h"
+#include "manager/threads/CookieJar.h"
 #include "server/tcp/client/ClientConnection.h"
 #include "server/tcp/client/ProxyApp.h"
 #include "server/tcp/connection/TSWritePump.h"
@@ -82,13 +83,37 @@ MgErr ProxyApp::ReleaseObjRef(ZBObjRef* ref) {
     return status != mgNoErr ? status : err;
 }
 
+// An implicit reference goes with the last VI that holds it: the other
+// engine lets its twin go too, else it would keep it until the connection
+// ends. Its pair goes with it: a later reply must not find the freed
+// cookie.
 MgErr ProxyApp::DestroyObjRef(ZBObjRef* ref) {
     MgErr const status = IsProxyUsable(this);
-    // An implicit reference is not released on the other engine, but its
-    // pair goes with it: a later reply must not find the freed cookie.
-    DropObjPair(m_connInfo, ref->cookie, status == mgNoErr && !(ref->GetObroFlags() & kImplicitObjRef));
+    DropObjPair(m_connInfo, ref->cookie, status == mgNoErr);
     MgErr const err = ObroReleaseCore(ref);
     return status != mgNoErr ? status : err;
+}
+
+void ProxyApp::DropObjStandIns() {
+    if (m_connInfo) {
+        CRefPairBase& objs = m_connInfo->refPairs.objs;
+        bool const tell = IsProxyUsable(this) == mgNoErr;
+        uint32_t remote = 0;
+        while (objs.GetPair(objs.Count() - 1, nullptr, &remote)) {
+            objs.RemoveAt(objs.Count() - 1);
+            if (tell)
+                TSSendMessage(m_connInfo, kTSReleaseObjRef, remote, nullptr);
+        }
+    }
+    // Also those an earlier end of the connection left to their VI.
+    CookieArray cookies;
+    if (!gZBObjRefJar.IsValid() || gZBObjRefJar.GetCookies(cookies) != mgNoErr)
+        return;
+    for (int32_t i = 0; i < cookies.Size(); ++i) {
+        ZBObjRef* ref = nullptr;
+        if (ZBObjRefResolve(cookies[i], &ref) == mgNoErr && ref->owner == this)
+            ObroReleaseCore(ref);
+    }
 }
 
 MgErr ProxyApp::DestroyZBTargetRef(ZBTargetRef* ref) {

@@ -18,8 +18,10 @@
 #include "server/tcp/message/TSMessage.h"
 #include "server/vis/ProxyCallTestSupport.h"
 #include "server/vis/dispatch/ZBObjRef.h"
+#include "server/vis/refs/PxCallee.h"
 #include "server/vis/refs/VIRef.h"
 #include "typedesc/refnum/TDZBObjRefnum.h"
+#include "vi/LinkIdentity.h"
 #include "vi/VirtualInstrument.h"
 
 namespace ZB_FILE_LOCAL {
@@ -56,6 +58,10 @@ protected:
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             for (Bytes const& chunk : m_chunks)
                 send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL);
+            if (m_listenFor) {
+                m_heard.resize(m_listenFor);
+                m_gotHeard = ReadExactly(fd, m_heard.data(), m_heard.size(), kClientWaitMs);
+            }
             if (!closeAfter)
                 HoldUntil(m_release);
         });
@@ -102,6 +108,10 @@ protected:
     std::vector<Bytes> m_chunks;
     std::atomic<bool> m_go{false};
     std::atomic<bool> m_release{false};
+    // What the client sends after the chunks, this many bytes of it.
+    std::size_t m_listenFor = 0;
+    Bytes m_heard;
+    std::atomic<bool> m_gotHeard{false};
     std::unique_ptr<ScriptedServer> m_server;
 };
 
@@ -209,6 +219,132 @@ TEST_F(ProxifiedRefsTest, TheStandInsOfRemoteObjectsGoWhenTheConnectionEnds) {
     EXPECT_FALSE(IsLiveZBObjRef(implicit)) << "released with its VI";
     EXPECT_EQ(Release(m_app), mgNoErr);
     EXPECT_FALSE(IsLiveAppRef(m_app));
+}
+
+// The bytes of a release of the remote object (34) and of the goodbye.
+Bytes ReleaseThenBye(uint32_t remote) {
+    Bytes out = Words({0, kTSReleaseObjRef, remote, 0});
+    Bytes const bye = Words({0, kTSClientBye, 0, 0});
+    out.insert(out.end(), bye.begin(), bye.end());
+    return out;
+}
+
+// An implicit stand-in stays when released; when the last reference of its
+// VI goes (7), the VI's purge lets it go and the other engine is told (34),
+// before the goodbye of the proxy that then dies.
+TEST_F(ProxifiedRefsTest, AnImplicitStandInThatGoesWithItsVITellsTheOtherEngine) {
+    constexpr uint32_t kRemoteObj = 0x85;
+    m_listenFor = 48;
+    ProxyApp* const proxy = Connect();
+    ASSERT_NE(proxy, nullptr);
+    uint32_t value = 0;
+    {
+        RemoteCallHarness harness(m_chain->context, m_app, proxy, Int32Pane(1), 0x55, {true});
+        ASSERT_TRUE(harness.Ready());
+        TDR const objType = TDRZBObjRefnum(22);
+        Done done;
+        uint32_t const uid = Waiting(proxy, 2, &objType, &value, &done, harness.callee)->requestId;
+        Go({Reply(kTSVIAttrVectorReturn, uid, objType, kRemoteObj)});
+        ASSERT_TRUE(Pump([&] { return done.calls != 0; }));
+        EXPECT_EQ(done.err, mgNoErr);
+        ASSERT_TRUE(IsLiveZBObjRef(value));
+        EXPECT_EQ(ZBObjRefRelease(value), mgNoErr);
+        EXPECT_TRUE(IsLiveZBObjRef(value)) << "its VI keeps it";
+        EXPECT_EQ(Release(m_app), mgNoErr);
+        EXPECT_EQ(proxy->m_connInfo->refPairs.objs.Count(), 1) << "the VI's references keep the proxy";
+    }
+    EXPECT_FALSE(IsLiveZBObjRef(value));
+    ASSERT_TRUE(Pump([&] { return m_gotHeard.load(); }));
+    Bytes expected = Words({0, kTSReleaseRef, 0x55, 0});
+    Bytes const rest = ReleaseThenBye(kRemoteObj);
+    expected.insert(expected.end(), rest.begin(), rest.end());
+    EXPECT_EQ(m_heard, expected) << "the VI's reference, then its object, then the goodbye";
+    m_release = true;
+    EXPECT_TRUE(Pump([&] { return TSRegistryCount() == 0 && m_server->Done(); }));
+}
+
+// The proxy goes while a VI no reference holds any more still has a
+// stand-in of the other engine's object: the stand-in goes first (nothing
+// may name the freed proxy), and the other engine is asked to let its
+// object go before the goodbye.
+TEST_F(ProxifiedRefsTest, AProxyThatGoesReleasesItsObjectsOnTheOtherEngineBeforeTheGoodbye) {
+    constexpr uint32_t kRemoteObj = 0x86;
+    m_listenFor = 32;
+    ProxyApp* const proxy = Connect();
+    ASSERT_NE(proxy, nullptr);
+    VirtualInstrument* callee = nullptr;
+    ASSERT_EQ(FindOrCreatePxCallee(LinkIdentity(reinterpret_cast<unsigned char const*>("\x08" "left.vi"),
+                                                m_chain->context, nullptr, LinkIdentity::kArchiveUnknown),
+                                   Int32Pane(1), &callee),
+              mgNoErr);
+    ZBObjRef* standIn = nullptr;
+    ASSERT_EQ(NewProxyZBObjRef(proxy, callee, 22, &standIn, 0x80000), mgNoErr);
+    ZBObjReference_t const cookie = standIn->cookie;
+    ASSERT_EQ(proxy->m_connInfo->refPairs.objs.AddPair(cookie, kRemoteObj), mgNoErr);
+    m_go = true;
+    EXPECT_EQ(Release(m_app), mgNoErr);
+    EXPECT_FALSE(IsLiveAppRef(m_app));
+    EXPECT_FALSE(IsLiveZBObjRef(cookie)) << "gone with the proxy";
+    ASSERT_TRUE(Pump([&] { return m_gotHeard.load(); }));
+    EXPECT_EQ(m_heard, ReleaseThenBye(kRemoteObj));
+    ReleasePxCalleeVI(callee);
+    m_release = true;
+    EXPECT_TRUE(Pump([&] { return TSRegistryCount() == 0 && m_server->Done(); }));
+}
+
+// The connection ended by the server's close left an implicit stand-in to
+// a VI that outlives the proxy's last reference: the proxy takes it along
+// when it goes.
+TEST_F(ProxifiedRefsTest, AProxyThatOutlivesItsConnectionTakesTheStandInsLeftToTheirVIs) {
+    ProxyApp* const proxy = Connect(true);
+    ASSERT_NE(proxy, nullptr);
+    VirtualInstrument* callee = nullptr;
+    ASSERT_EQ(FindOrCreatePxCallee(LinkIdentity(reinterpret_cast<unsigned char const*>("\x08" "kept.vi"),
+                                                m_chain->context, nullptr, LinkIdentity::kArchiveUnknown),
+                                   Int32Pane(1), &callee),
+              mgNoErr);
+    ZBObjRef* standIn = nullptr;
+    ASSERT_EQ(NewProxyZBObjRef(proxy, callee, 22, &standIn, 0x80000), mgNoErr);
+    ZBObjReference_t const cookie = standIn->cookie;
+    ASSERT_EQ(proxy->m_connInfo->refPairs.objs.AddPair(cookie, 0x88), mgNoErr);
+    m_go = true;
+    ASSERT_TRUE(Pump([&] { return IsProxyUsable(proxy) == 66 && TSRegistryCount() == 0; }));
+    EXPECT_TRUE(IsLiveZBObjRef(cookie)) << "kept by its VI at the connection's end";
+    EXPECT_EQ(Release(m_app), mgNoErr);
+    EXPECT_FALSE(IsLiveAppRef(m_app));
+    EXPECT_FALSE(IsLiveZBObjRef(cookie)) << "gone with the proxy";
+    ReleasePxCalleeVI(callee);
+    EXPECT_TRUE(Pump([&] { return m_server->Done(); }));
+}
+
+// The connection ends while the proxy and its VI live on: the goodbye
+// follows a release (34) of each object the server handed out; the
+// implicit stand-in stays with its VI, as at any connection's end.
+TEST_F(ProxifiedRefsTest, AConnectionThatEndsReleasesTheServersObjectsBeforeTheGoodbye) {
+    constexpr uint32_t kRemoteObj = 0x87;
+    m_listenFor = 32;
+    ProxyApp* const proxy = Connect();
+    ASSERT_NE(proxy, nullptr);
+    uint32_t value = 0;
+    {
+        RemoteCallHarness harness(m_chain->context, m_app, proxy, Int32Pane(1), 0x55, {true});
+        ASSERT_TRUE(harness.Ready());
+        TDR const objType = TDRZBObjRefnum(22);
+        Done done;
+        uint32_t const uid = Waiting(proxy, 2, &objType, &value, &done, harness.callee)->requestId;
+        Go({Reply(kTSVIAttrVectorReturn, uid, objType, kRemoteObj)});
+        ASSERT_TRUE(Pump([&] { return done.calls != 0; }));
+        EXPECT_EQ(done.err, mgNoErr);
+        EXPECT_EQ(TSCloseConnection(proxy->m_connInfo, 0), 0);
+        ASSERT_TRUE(Pump([&] { return m_gotHeard.load(); }));
+        EXPECT_EQ(m_heard, ReleaseThenBye(kRemoteObj));
+        m_release = true;
+        ASSERT_TRUE(Pump([&] { return IsProxyUsable(proxy) == 66 && TSRegistryCount() == 0; }));
+        EXPECT_TRUE(IsLiveZBObjRef(value)) << "kept by its VI";
+    }
+    EXPECT_FALSE(IsLiveZBObjRef(value)) << "released with its VI";
+    EXPECT_EQ(Release(m_app), mgNoErr);
+    EXPECT_TRUE(Pump([&] { return m_server->Done(); }));
 }
 
 struct Refused {

@@ -22,12 +22,14 @@
 #include "server/tcp/client/ClientConnection.h"
 #include "server/tcp/client/GetVIRefRequest.h"
 #include "server/tcp/client/PropAsyncRef.h"
+#include "server/tcp/client/ProxifyObjRef.h"
 #include "server/tcp/client/ProxyApp.h"
 #include "server/tcp/client/RemoteAppOpen.h"
 #include "server/tcp/RemoteCallTestSupport.h"
 #include "server/tcp/client/RemoteGetVIAsyncRef.h"
 #include "server/tcp/client/RemoteRefAsyncRefs.h"
 #include "server/tcp/message/TSBodyFields.h"
+#include "server/tcp/server/ServerConnection.h"
 #include "server/tcp/VIServerRequestsSupport.h"
 #include "server/vis/dispatch/ZBObjRef.h"
 #include "server/vis/refs/AppRefs.h"
@@ -792,6 +794,42 @@ TEST_F(RemoteAppLoopbackTest, ARefusedOrCancelledRemoteOpenLeavesNoLocalReferenc
     ASSERT_TRUE(Pump([&] { return proxy->PendingRefs() == nullptr; }));
     EXPECT_EQ(never.calls.load(), 0);
     EXPECT_EQ(proxy->m_connInfo->refPairs.vis.Count(), 0);
+    CloseApp();
+}
+
+// An object of the server's VI handed to this client becomes an implicit
+// stand-in on the proxy callee; when the callee's last reference goes, the
+// stand-in goes with it and the server lets its reference go (34).
+TEST_F(RemoteAppLoopbackTest, AnImplicitStandInThatGoesLetsTheServerReleaseItsObject) {
+    struct JarScope {
+        JarScope() { EXPECT_EQ(ZBObjRefJarStart(), mgNoErr); }
+        ~JarScope() { ZBObjRefJarStop(); }
+    } const jar;
+    ProxyApp* const proxy = Open();
+    ASSERT_NE(proxy, nullptr);
+    uint32_t const remote = OpenRemoteAdder(proxy);
+    ASSERT_NE(remote, 0u);
+    ZBObjRef* object = nullptr;
+    ASSERT_EQ(NewZBObjRef(m_adder, 5, 22, 0, -1, ZBObjSubKindEnum{}, &object, 0), mgNoErr);
+    ZBObjReference_t const served = object->cookie;
+    ServerConnection* const server = LastConnection();
+    ASSERT_NE(server, nullptr);
+    ASSERT_EQ(server->RetainObjRef(served), mgNoErr);
+    uint32_t value = served;
+    {
+        RemoteCallHarness harness(m_chain->context, m_app, proxy, AdderPane(), remote, {true, true, true});
+        ASSERT_TRUE(harness.Ready());
+        EXPECT_EQ(ProxifyValue(TDRZBObjRefnum(22), &value, ProxifyContext{proxy, harness.callee}, proxy->m_connInfo),
+                  mgNoErr);
+        EXPECT_NE(value, served);
+        EXPECT_EQ(ZBObjRefRelease(value), mgNoErr);
+        EXPECT_TRUE(IsLiveZBObjRef(value)) << "implicit: its VI keeps it";
+        EXPECT_TRUE(Pump([&] { return Held(kTSVIRefs) == 1; }));
+        EXPECT_EQ(Held(kTSObjRefs), 1) << "the server was told nothing yet";
+    }
+    EXPECT_FALSE(IsLiveZBObjRef(value));
+    EXPECT_TRUE(Pump([&] { return Held(kTSObjRefs) == 0 && Held(kTSVIRefs) == 0; }));
+    EXPECT_FALSE(IsLiveZBObjRef(served)) << "released by the server";
     CloseApp();
 }
 
