@@ -39,8 +39,10 @@ void DeleteServer(void* globals) {
     delete server;
 }
 
+// A posted message may name an object that went since, or none of a VI.
 ProtocolConnection* FindVIConnection(void* viLinkObj, DataSpace** ds) {
-    VirtualInstrument* const vi = viLinkObj ? static_cast<VILinkObj*>(viLinkObj)->GetVI() : nullptr;
+    VirtualInstrument* const vi =
+        DownLoadableLinkObj::IsLive(viLinkObj) ? VIOfLinkObj(static_cast<LinkObj*>(viLinkObj)) : nullptr;
     FPServerConnection* const conn = RDFindVIConnection(vi);
     if (conn && ds)
         *ds = VIDataSpace(vi);

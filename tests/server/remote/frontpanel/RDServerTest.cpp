@@ -225,6 +225,18 @@ TEST_F(RDServerTest, TheMainInstanceAndAnyOtherNameTheirInstanceAsThePartSaysWit
     EXPECT_EQ(TextOf(instance), "Second Instance");
 }
 
+// The look-up of a VI's debugging connection takes only a live VI object:
+// a stale or foreign pointer finds none.
+TEST_F(RDServerTest, TheDebuggingConnectionOfAnObjectThatIsNoVIsIsNone) {
+    auto const find = GetMainEventServices().rdFindVIConnection;
+    ASSERT_NE(find, nullptr);
+    uint64_t notAnObject[4] = {};
+    DataSpace* ds = nullptr;
+    EXPECT_EQ(find(notAnObject, &ds), nullptr);
+    EXPECT_EQ(find(nullptr, &ds), nullptr);
+    EXPECT_EQ(ds, nullptr);
+}
+
 TEST_F(RDServerTest, ByDefaultTheServerNeitherListensNorPublishes) {
     RDProtocolGlobals* const server = StartServer(false);
     ASSERT_NE(server, nullptr);
