@@ -14,9 +14,9 @@
 #include "manager/app/WindowManager.h"
 #include "manager/config/ConfigAccess.h"
 #include "manager/numeric/ByteOrder.h"
-#include "server/remote/frontpanel/FPConnTable.h"
-#include "server/remote/frontpanel/FPConnection.h"
-#include "server/remote/frontpanel/FPConnectionIO.h"
+#include "server/remote/frontpanel/connection/FPConnTable.h"
+#include "server/remote/frontpanel/connection/FPConnection.h"
+#include "server/remote/frontpanel/connection/FPConnectionIO.h"
 #include "server/remote/frontpanel/FrontPanelServices.h"
 
 namespace {

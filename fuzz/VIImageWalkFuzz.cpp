@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "server/remote/frontpanel/FPPacket.h"
-#include "server/remote/frontpanel/FPVIImage.h"
+#include "server/remote/frontpanel/packet/FPPacket.h"
+#include "server/remote/frontpanel/message/FPVIImage.h"
 
 namespace {
 

@@ -11,19 +11,20 @@
 #include "server/panel/PanelHooks.h"
 #include "server/panel/RZBVIImageList.h"
 #include "server/remote/download/RTDownload.h"
-#include "server/remote/frontpanel/FPClientCodePtrs.h"
-#include "server/remote/frontpanel/FPConnTable.h"
-#include "server/remote/frontpanel/FPConnection.h"
-#include "server/remote/frontpanel/FPConnectionIO.h"
-#include "server/remote/frontpanel/FPControl.h"
-#include "server/remote/frontpanel/FPDebugOps.h"
-#include "server/remote/frontpanel/FPNetLoadReport.h"
-#include "server/remote/frontpanel/FPPDialogSenders.h"
-#include "server/remote/frontpanel/FPPDialogSubVIPanels.h"
-#include "server/remote/frontpanel/FPPVIServices.h"
-#include "server/remote/frontpanel/FPProtocolGlobals.h"
-#include "server/remote/frontpanel/RDElementStops.h"
-#include "server/remote/frontpanel/RDProtocolGlobals.h"
+#include "server/remote/frontpanel/FPConnectionHooksInstall.h"
+#include "server/remote/frontpanel/connection/FPClientCodePtrs.h"
+#include "server/remote/frontpanel/connection/FPConnTable.h"
+#include "server/remote/frontpanel/connection/FPConnection.h"
+#include "server/remote/frontpanel/connection/FPConnectionIO.h"
+#include "server/remote/frontpanel/control/FPControl.h"
+#include "server/remote/frontpanel/debug/FPDebugOps.h"
+#include "server/remote/frontpanel/connection/FPNetLoadReport.h"
+#include "server/remote/frontpanel/panelops/FPPDialogSenders.h"
+#include "server/remote/frontpanel/panelops/FPPDialogSubVIPanels.h"
+#include "server/remote/frontpanel/panelops/FPPVIServices.h"
+#include "server/remote/frontpanel/connection/FPProtocolGlobals.h"
+#include "server/remote/frontpanel/debug/RDElementStops.h"
+#include "server/remote/frontpanel/debug/RDProtocolGlobals.h"
 #include "server/vis/app/AppServerHooks.h"
 #include "server/web/WebFPPHandOver.h"
 
@@ -73,6 +74,7 @@ MgErr FPPTakeOverConnection(ProtocolGlobals*, MagicCookie_t socket, unsigned cha
 }
 
 void InstallFrontPanelServices() {
+    InstallFPConnectionHooks();
     GetWebHandOverHooks().fppTakeOverConnection.store(
         [](MagicCookie_t socket, unsigned char const* name, uint32_t ipAddr, uint16_t port) {
             return FPPTakeOverConnection(nullptr, socket, name, ipAddr, port);

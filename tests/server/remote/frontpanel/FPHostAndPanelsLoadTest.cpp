@@ -21,9 +21,9 @@
 #include "server/panel/FPObserverList.h"
 #include "server/remote/RTHostVINoticeFixture.h"
 #include "server/remote/connections/RTConnectionIO.h"
-#include "server/remote/frontpanel/FPConnection.h"
-#include "server/remote/frontpanel/FPConnectionIO.h"
-#include "server/remote/frontpanel/FPPVINotices.h"
+#include "server/remote/frontpanel/connection/FPConnection.h"
+#include "server/remote/frontpanel/connection/FPConnectionIO.h"
+#include "server/remote/frontpanel/panelops/FPPVINotices.h"
 
 namespace ZB_FILE_LOCAL {
 

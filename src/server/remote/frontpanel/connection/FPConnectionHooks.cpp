@@ -1,0 +1,11 @@
+#include "server/remote/frontpanel/connection/FPConnectionHooks.h"
+
+namespace {
+
+FPConnectionHooks gHooks;
+
+}  // namespace
+
+FPConnectionHooks& GetFPConnectionHooks() {
+    return gHooks;
+}

@@ -1,0 +1,69 @@
+#include "server/remote/frontpanel/debug/FPDebugOps.h"
+
+#include "diagram/calls/DebugNotices.h"
+#include "editor/base/MainEventServices.h"
+#include "exec/code/VIDebugHooks.h"
+#include "exec/dataspace/DataSpace.h"
+#include "manager/app/ZBCodeABI.h"
+#include "server/remote/frontpanel/connection/FPConnection.h"
+#include "server/remote/frontpanel/panelops/FPPDialogSenders.h"
+#include "server/remote/paneldata/RTPanelData.h"
+#include "vi/VirtualInstrument.h"
+
+namespace {
+
+MgErr Send(FPServerConnection* conn, uint32_t opCode, uint32_t ref, std::initializer_list<uintptr_t> words) {
+    FPMsgInfo msg;
+    conn->InitMsgInfo(&msg, opCode, 0, ref);
+    int32_t i = 0;
+    for (uintptr_t w : words)
+        msg.params[i++] = w;
+    return conn->SendPacket(&msg, 0);
+}
+
+void MultiStep(FPServerConnection* conn, uint32_t ref, DSHeader* h, QElement* element, intptr_t c, intptr_t d) {
+    FPMsgInfo msg;
+    conn->InitMsgInfo(&msg, kFPServerDoMultiDebugStep, 0, ref);
+    msg.params[2] = static_cast<uint32_t>(c);
+    msg.params[3] = static_cast<uint32_t>(d);
+    if (element && element->ds == h) {
+        msg.params[5] = static_cast<uint32_t>(element->index);
+        if (uint32_t const* const entry = HiliteEntry(element)) {
+            msg.params[6] = entry[1];
+            msg.params[7] = entry[2];
+        }
+    }
+    conn->SendPacket(&msg, 0);
+}
+
+}  // namespace
+
+void FPServerSendDebugOp(FPServerConnection* conn, intptr_t op, DataSpace* ds, intptr_t a3, intptr_t a4, intptr_t a5,
+                         intptr_t a6, intptr_t a7) {
+    DSHeader* const h = ds ? ds->Header() : nullptr;
+    if (!conn || !h || !IsValidDataSpace(h))
+        return;
+    uint32_t const ref = FPPFindVIRefOfVI(conn, static_cast<VirtualInstrument*>(h->vi));
+    if (!ref)
+        return;
+    switch (op) {
+    case kFPServerShowBreakObj:
+        if (Send(conn, kFPServerDbgVIState, ref, {}) == mgNoErr)
+            Send(conn, kFPServerShowBreakObj, ref,
+                 {static_cast<uint32_t>(a3), static_cast<uint32_t>(a4), static_cast<uint32_t>(a5)});
+        break;
+    case kFPServerDoMultiDebugStep:
+        MultiStep(conn, ref, h, reinterpret_cast<QElement*>(a5), a6, a7);
+        break;
+    default:
+        break;
+    }
+}
+
+void InstallFPDebugOps() {
+    GetMainEventServices().fpServerSendDebugOp = [](ProtocolConnection* connection, intptr_t op, DataSpace* ds,
+                                                    intptr_t a3, intptr_t a4, intptr_t a5, intptr_t a6, intptr_t a7) {
+        auto* const conn = reinterpret_cast<FPServerConnection*>(connection);
+        FPServerSendDebugOp(conn, op, ds, a3, a4, a5, a6, a7);
+    };
+}

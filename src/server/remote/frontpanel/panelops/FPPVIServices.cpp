@@ -1,0 +1,52 @@
+#include "server/remote/frontpanel/panelops/FPPVIServices.h"
+
+#include "data/arrays/ChartHistoryServices.h"
+#include "editor/vistate/VIStateNotices.h"
+#include "exec/sched/ExecRunServices.h"
+#include "exec/sched/VICodeVIServices.h"
+#include "linker/vihooks/VILifeHooks.h"
+#include "panel/fpdata/FPDataHooks.h"
+#include "server/remote/commands/RTCommandHooks.h"
+#include "server/remote/frontpanel/panelops/FPPControl.h"
+#include "server/remote/frontpanel/panelops/FPPVINotices.h"
+#include "server/remote/frontpanel/panelops/FPPVIQueries.h"
+#include "server/remote/paneldata/RTPanelTables.h"
+#include "server/remote/paneldata/RTVINotices.h"
+
+namespace {
+
+// A chart record set up or released: both protocols told of it.
+void ChartProtocolState(DSHeader* ds, uint32_t offset, int32_t create) {
+    FPPNotifyStripChartRec(ds, offset, create);
+    int32_t chart = 0;
+    int32_t record = 0;
+    if (FindChartRecordOwner(ds, offset, &chart, &record))
+        RTNoticeInitDisposeStripChart(ds, chart, record, create);
+}
+
+}  // namespace
+
+void InstallFPPVIOperations() {
+    SetVINoticeSender(VINotice::kFPPNotifyVIStateChange,
+                      [](VirtualInstrument* vi, intptr_t, intptr_t) { FPPNotifyVIStateChange(vi); });
+    SetVINoticeSender(VINotice::kFPPNotifyVIIdle,
+                      [](VirtualInstrument* vi, intptr_t old, intptr_t) { FPPNotifyVIIdle(vi, old); });
+    SetVINoticeSender(VINotice::kFPPNotifyVIRunning,
+                      [](VirtualInstrument* vi, intptr_t, intptr_t) { FPPNotifyVIRunning(vi); });
+    SetVINoticeSender(VINotice::kFPPNotifyVIPaused,
+                      [](VirtualInstrument* vi, intptr_t value, intptr_t) { FPPNotifyVIPaused(vi, value); });
+    SetVINoticeSender(VINotice::kFPPSendVIStateMessage,
+                      [](VirtualInstrument* vi, intptr_t, intptr_t) { FPPSendVIStateMessage(vi); });
+    GetRTCommandHooks().releaseControl = FPPReleaseControl;
+    VILifeHooks& life = GetVILifeHooks();
+    life.fppHasPanel.store([](VirtualInstrument* vi) -> int32_t { return FPPVIHasRemotePanel(vi) ? 1 : 0; });
+    life.fppCloseRemotePanels.store([](VirtualInstrument* vi) { FPPCloseVIRemotePanels(vi); });
+    gVICodeVIHooks.remotePanelClient.store(VIIsRemotePanelClient);
+    gExecRunHooks.fppKeepsPanel.store(FPPVIHasRemotePanel);
+    gFPDataHooks.fppSendActivity.store(FPPSendActivity);
+    gFPDataHooks.chartProtocolState.store(ChartProtocolState);
+    gFPDataHooks.fppObjectChanged.store([](DSHeader* ds, int32_t index) { FPPNotifyDCOUpdate(ds, index); });
+    GetChartHistoryServices().fppChartHistoryCleared = [](VirtualInstrument* vi, int32_t object, int32_t chart) {
+        FPPChartHistoryCleared(vi, object, chart);
+    };
+}

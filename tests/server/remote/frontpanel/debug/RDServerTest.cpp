@@ -1,0 +1,696 @@
+// The remote-debugging server over loopback: its service name, its
+// listener and service-locator entry, the admission of one debugging client
+// per application instance, the accept loop past refused peers, and the
+// debug lookups the main event procedure and the host listener use. The
+// locator is a fake one of the test's own.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "context/app/ZBContext.h"
+#include "context/support/ContextChain.h"
+#include "context/support/ContextTestSupport.h"
+#include "data/support/DataServicesScope.h"
+#include "diagram/calls/DebugNotices.h"
+#include "diagram/calls/ProbeServices.h"
+#include "editor/base/MainEventServices.h"
+#include "editor/vistate/VIExecStates.h"
+#include "exec/code/VIDebugHooks.h"
+#include "exec/dataspace/SingleStepQueue.h"
+#include "exec/sched/ExecQueue.h"
+#include "exec/sched/RunQueue.h"
+#include "linker/linkclass/VIDisposal.h"
+#include "linker/linkclass/VILinkObj.h"
+#include "linker/vihooks/VITestSet.h"
+#include "manager/text/StringCPStr.h"
+#include "server/base/TcpAccessList.h"
+#include "server/net/ServiceLocator.h"
+#include "server/panel/FPAsyncRef.h"
+#include "server/panel/FPObserver.h"
+#include "server/panel/FPObserverList.h"
+#include "server/panel/PanelHooks.h"
+#include "server/remote/RTLoopbackSupport.h"
+#include "server/remote/connections/RTConnection.h"
+#include "server/remote/frontpanel/connection/FPConnTable.h"
+#include "server/remote/frontpanel/connection/FPConnection.h"
+#include "server/remote/frontpanel/connection/FPConnectionIO.h"
+#include "server/remote/frontpanel/debug/FPDebugTransfer.h"
+#include "server/remote/frontpanel/packet/FPPacket.h"
+#include "server/remote/frontpanel/FPTestVI.h"
+#include "server/remote/frontpanel/debug/RDProtocolGlobals.h"
+#include "server/vis/app/AppProperties.h"
+#include "server/vis/refs/VIServerHooks.h"
+#include "typedesc/builtin/TDTable.h"
+#include "typedesc/support/EngineTDServices.h"
+#include "support/HookSlotsRestored.h"
+#include "support/VITestSupport.h"
+#include "wire/FPPClient.h"
+#include "wire/FakeLineServer.h"
+
+namespace ZB_FILE_LOCAL {
+
+constexpr int kWaitMs = 20000;
+constexpr uint32_t kFPServerDbgVIState = 85;
+
+std::string Name(char const* text) {
+    return std::string(1, static_cast<char>(std::strlen(text))) + text;
+}
+unsigned char const* P(std::string const& s) {
+    return reinterpret_cast<unsigned char const*>(s.c_str());
+}
+
+class RDServerTest : public ContextTest {
+protected:
+    void SetUp() override {
+        ContextTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(m_services.Start(RTTestAppProc));
+        m_savedLocator = gSvcLocPort;
+        gSvcLocPort = m_locator.Port();
+        ASSERT_EQ(InitServiceLocatorClient(), mgNoErr);
+        m_chain = std::make_unique<ContextChain>(NewTarget("RT", "localhost"));
+        SetDebugAccess({"+127.0.0.1"});
+    }
+    void TearDown() override {
+        for (auto& client : m_clients)
+            client->Close();
+        for (MagicCookie_t const id : FPConnectionIDs())
+            if (FPConnection* const conn = ResolveConnectionID(id); conn && !conn->IsClosing())
+                conn->CloseNow(mgArgErr);
+        EXPECT_TRUE(Pump([] { return FPConnectionIDs().empty(); }));
+        for (auto const& vi : m_vis)
+            RemoveFromTestSet(vi.get());
+        m_vis.clear();
+        m_chain.reset();
+        DSDisposeHandleAndNull(reinterpret_cast<UHandle*>(&m_accessText));
+        UninitServiceLocatorClient();
+        gSvcLocPort = m_savedLocator;
+        m_services.Stop();
+        ContextTest::TearDown();
+    }
+
+    ZBContext* Context() { return m_chain->context; }
+
+    // The context's debug access list.
+    void SetDebugAccess(std::vector<std::string> const& entries) {
+        if (!m_accessText)
+            m_accessText = reinterpret_cast<CPStrHandle>(DSNewHClr(sizeof(int32_t)));
+        ASSERT_NE(m_accessText, nullptr);
+        CPStrEmpty(m_accessText);
+        for (std::string const& e : entries)
+            ASSERT_EQ(CPStrInsert(m_accessText, P(Name(e.c_str())), CPStrSize(*m_accessText)), mgNoErr);
+        ASSERT_EQ(ZBSSpecifyTcpAccess(reinterpret_cast<TcpAccessList*>(&Context()->Config().debugAccessList),
+                                      m_accessText),
+                  mgNoErr);
+    }
+
+    // The context's server as its start-up makes it.
+    RDProtocolGlobals* StartServer(bool enabled) {
+        Context()->Config().debugServerEnabled = enabled ? 1 : 0;
+        EXPECT_EQ(Context()->InitRemoteDebugProtocol(), mgNoErr);
+        return RDServerOf(Context());
+    }
+
+    static void PumpOnce() {
+        OccurProcessCurrentGroup();
+        WDispatchQueuedEvents();
+        FPPWriteAllPendingMsges();
+    }
+    static bool Pump(std::function<bool()> const& done, int ms = kWaitMs) {
+        return WaitFor(done, std::chrono::milliseconds(ms), PumpOnce, std::chrono::microseconds(200));
+    }
+    // The body on a thread of its own while this one serves.
+    static void OnClientThread(std::function<void()> const& body) {
+        std::atomic<bool> done{false};
+        std::thread t([&] {
+            body();
+            done = true;
+        });
+        EXPECT_TRUE(Pump([&] { return done.load(); }, 3 * kWaitMs));
+        t.join();
+    }
+
+    wire::FPPClient& NewClient() {
+        m_clients.push_back(std::make_unique<wire::FPPClient>());
+        return *m_clients.back();
+    }
+    // A debugging client connects and opens: the error of the open's answer,
+    // -1 without an answer.
+    int32_t OpenDebugClient(wire::FPPClient& client, uint16_t port) {
+        int32_t error = -1;
+        OnClientThread([&] {
+            if (!client.Connect(kRTTestLoopback, port, kWaitMs) || !client.SendOpen("debugger"))
+                return;
+            if (wire::FPPFrame const* f = client.AwaitOp(wire::kFPPOpServerOpenReply, kWaitMs))
+                error = f->Error();
+        });
+        return error;
+    }
+
+    // An enabled server whose admitted client controls the VI's panel
+    // through an observer of that server reference: its connection, or
+    // null (a failure recorded).
+    FPServerConnection* DebugClientControlling(wire::FPPClient& client, VirtualInstrument* vi, int32_t viRefS) {
+        RDProtocolGlobals* const server = StartServer(true);
+        if (!server || !server->Listening() || OpenDebugClient(client, server->Port()) != mgNoErr) {
+            ADD_FAILURE() << "no debugging client";
+            return nullptr;
+        }
+        FPServerConnection* const conn = RDFindContextConnection(Context());
+        EXPECT_EQ(RDFindVIConnection(vi), nullptr);
+        if (!conn || AddRemoteFPObserver(vi, conn, 7, viRefS, 0) != mgNoErr) {
+            ADD_FAILURE() << "no observer";
+            return nullptr;
+        }
+        FindRemoteFPObserver(vi, conn)->SetFPObserverStatus(kFPObsControl);
+        return conn;
+    }
+
+    // The locator's requests that start with the command for the name.
+    std::vector<std::string> LocatorRequests(std::string const& command, std::string const& name) {
+        std::vector<std::string> found;
+        std::string const start = "GET " + command + "?" + SvcLocEscape(name) + (command == "publish" ? "=" : "");
+        for (std::string const& r : m_locator.Requests())
+            if (r.rfind(start, 0) == 0)
+                found.push_back(r);
+        return found;
+    }
+    static bool CarriesPort(std::string const& request, uint16_t port) {
+        return request.find(SvcLocEscape("Port=" + std::to_string(port) + "\r\n")) != std::string::npos;
+    }
+
+    VirtualInstrument* NewContextVI(char const* name) {
+        m_vis.push_back(NewTestVI(P(Name(name)), Context()));
+        AddToTestSet(m_vis.back().get());
+        return m_vis.back().get();
+    }
+
+    // The slots the remote services fill go back to what they were.
+    HookSlotsRestored const m_hooks;
+    RTTestServices m_services;
+    wire::FakeLineServer m_locator;
+    std::unique_ptr<ContextChain> m_chain;
+    std::vector<std::unique_ptr<wire::FPPClient>> m_clients;
+    std::vector<std::unique_ptr<VirtualInstrument>> m_vis;
+    CPStrHandle m_accessText = nullptr;
+    uint16_t m_savedLocator = 0;
+};
+
+TEST(RDServiceNameTest, TheInstanceNameIsAddedOnlyWhenItIsNotEmpty) {
+    struct Case {
+        char const* instance;
+        char const* expected;
+    };
+    Case const cases[] = {
+        {"", "Quarnell/Zembrol/Built Application/8.2/RemoteDebug/app.rtexe"},
+        {"Second", "Quarnell/Zembrol/Built Application/8.2/RemoteDebug/app.rtexe - Second"},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(RDServiceName("8.2", P(Name("app.rtexe")), P(Name(c.instance))), c.expected) << c.instance;
+}
+
+TEST_F(RDServerTest, TheMainInstanceAndAnyOtherNameTheirInstanceAsThePartSaysWithoutOrWithItsName) {
+    unsigned char instance[256];
+    ASSERT_EQ(RDInstanceName(Context(), instance), mgNoErr);
+    EXPECT_EQ(instance[0], 0) << "Main Application Instance";
+    ASSERT_EQ(RDInstanceName(nullptr, instance), mgNoErr);
+    EXPECT_EQ(instance[0], 0);
+    ZBContext* const other = m_chain->AddContext("Second Instance");
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(RDInstanceName(other, instance), mgNoErr);
+    EXPECT_EQ(TextOf(instance), "Second Instance");
+}
+
+// The look-up of a VI's debugging connection takes only a live VI object:
+// a stale or foreign pointer finds none.
+TEST_F(RDServerTest, TheDebuggingConnectionOfAnObjectThatIsNoVIsIsNone) {
+    auto const find = GetMainEventServices().rdFindVIConnection;
+    ASSERT_NE(find, nullptr);
+    uint64_t notAnObject[4] = {};
+    DataSpace* ds = nullptr;
+    EXPECT_EQ(find(notAnObject, &ds), nullptr);
+    EXPECT_EQ(find(nullptr, &ds), nullptr);
+    EXPECT_EQ(ds, nullptr);
+}
+
+TEST_F(RDServerTest, ByDefaultTheServerNeitherListensNorPublishes) {
+    RDProtocolGlobals* const server = StartServer(false);
+    ASSERT_NE(server, nullptr);
+    EXPECT_FALSE(server->Listening());
+    EXPECT_EQ(server->Port(), 0);
+    EXPECT_FALSE(m_locator.WaitForRequests(1, 200));
+    EXPECT_EQ(server->ServiceName().rfind("Quarnell/Zembrol/Built Application/", 0), 0u);
+}
+
+TEST_F(RDServerTest, AnEnabledServerPublishesItsNameWithTheSystemChosenPort) {
+    RDProtocolGlobals* const server = StartServer(true);
+    ASSERT_NE(server, nullptr);
+    ASSERT_TRUE(server->Listening());
+    EXPECT_NE(server->Port(), 0);
+    EXPECT_TRUE(server->Registered());
+    std::string const name = server->ServiceName();
+    EXPECT_EQ(name.find(" - "), std::string::npos);
+    std::vector<std::string> const published = LocatorRequests("publish", name);
+    ASSERT_EQ(published.size(), 1u);
+    EXPECT_TRUE(CarriesPort(published[0], server->Port())) << published[0];
+}
+
+TEST_F(RDServerTest, AStartThatCannotPublishFailsAndTurnsDebuggingOff) {
+    UninitServiceLocatorClient();
+    gSvcLocPort = 1;  // nobody listens there
+    Context()->Config().debugServerEnabled = 1;
+    EXPECT_NE(Context()->InitRemoteDebugProtocol(), mgNoErr);
+    EXPECT_EQ(RDServerOf(Context()), nullptr);
+    EXPECT_EQ(Context()->Config().debugServerEnabled, 0);
+    gSvcLocPort = m_locator.Port();
+}
+
+TEST_F(RDServerTest, OneDebuggingClientIsAdmittedAndASecondIsRefusedWith1443) {
+    RDProtocolGlobals* const server = StartServer(true);
+    ASSERT_TRUE(server && server->Listening());
+    auto const admitted = GetRTActionHooks().remoteDebugClientAdmitted;
+    ASSERT_NE(admitted, nullptr);
+    EXPECT_FALSE(admitted(Context()));
+    EXPECT_EQ(OpenDebugClient(NewClient(), server->Port()), mgNoErr);
+    FPServerConnection* const first = RDFindContextConnection(Context());
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->remoteDebug);
+    EXPECT_TRUE(admitted(Context()));
+    auto const probesSee = gProbeHostHooks.contextHasRDConnection.load();
+    ASSERT_NE(probesSee, nullptr);
+    EXPECT_TRUE(probesSee(Context()));
+    EXPECT_EQ(OpenDebugClient(NewClient(), server->Port()), kRDErrClientAdmitted);
+    EXPECT_EQ(RDFindContextConnection(Context()), first);
+    EXPECT_EQ(server->GetAcceptedCount(), 2);
+}
+
+TEST_F(RDServerTest, ARefusedPeerDoesNotEndTheAcceptLoop) {
+    RDProtocolGlobals* const server = StartServer(true);
+    ASSERT_TRUE(server && server->Listening());
+    SetDebugAccess({"+10.0.0.1"});
+    wire::FPPClient& refused = NewClient();
+    bool closed = false;
+    OnClientThread([&] {
+        closed = refused.Connect(kRTTestLoopback, server->Port(), kWaitMs) && refused.AwaitPeerClose(kWaitMs);
+    });
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(server->GetAcceptedCount(), 0);
+    SetDebugAccess({"+127.0.0.1"});
+    EXPECT_EQ(OpenDebugClient(NewClient(), server->Port()), mgNoErr);
+    EXPECT_EQ(server->GetAcceptedCount(), 1);
+    EXPECT_TRUE(server->Listening());
+}
+
+TEST_F(RDServerTest, SwitchingOffAndOnRepublishesTheSameNameWithTheNewPort) {
+    RDProtocolGlobals* const server = StartServer(true);
+    ASSERT_TRUE(server && server->Listening());
+    std::string const name = server->ServiceName();
+    ASSERT_EQ(server->StopListener(), mgNoErr);
+    EXPECT_FALSE(server->Listening());
+    EXPECT_FALSE(server->Registered());
+    EXPECT_EQ(LocatorRequests("delete", name).size(), 1u);
+    ASSERT_EQ(server->StartListener(), mgNoErr);
+    std::vector<std::string> const published = LocatorRequests("publish", name);
+    ASSERT_EQ(published.size(), 2u);
+    EXPECT_TRUE(CarriesPort(published[1], server->Port())) << published[1];
+    EXPECT_EQ(OpenDebugClient(NewClient(), server->Port()), mgNoErr);
+}
+
+TEST_F(RDServerTest, ClosingTheLastTopLevelVIStopsTheServerAndClosesTheClient) {
+    VirtualInstrument* const a = NewContextVI("a.vi");
+    VirtualInstrument* const b = NewContextVI("b.vi");
+    RDProtocolGlobals* const server = StartServer(true);
+    ASSERT_TRUE(server && server->Listening());
+    EXPECT_TRUE(server->HasVI(a));
+    EXPECT_TRUE(server->HasVI(b));
+    wire::FPPClient& client = NewClient();
+    ASSERT_EQ(OpenDebugClient(client, server->Port()), mgNoErr);
+    std::unique_ptr<VirtualInstrument> stranger = NewTestVI(P(Name("c.vi")));
+    server->RemoveVI(stranger.get());
+    server->RemoveVI(a);
+    EXPECT_TRUE(server->Listening());
+    server->RemoveVI(b);
+    EXPECT_FALSE(server->Listening());
+    EXPECT_EQ(LocatorRequests("delete", server->ServiceName()).size(), 1u);
+    bool told = false;
+    OnClientThread([&] {
+        told = client.AwaitOp(wire::kFPPOpServerClose, kWaitMs) != nullptr && client.AwaitPeerClose(kWaitMs);
+    });
+    EXPECT_TRUE(told);
+}
+
+TEST_F(RDServerTest, TheLaunchedApplicationsVIsAreTakenOnce) {
+    RDProtocolGlobals* const server = StartServer(false);
+    ASSERT_NE(server, nullptr);
+    VirtualInstrument* const launched = NewContextVI("launched.vi");
+    EXPECT_FALSE(server->HasVI(launched));
+    GetMainEventServices().rdAttachLaunchedVIs(Context());
+    GetMainEventServices().rdAttachLaunchedVIs(Context());
+    EXPECT_TRUE(server->HasVI(launched));
+    server->RemoveVI(launched);
+    EXPECT_FALSE(server->HasVI(launched));
+}
+
+TEST_F(RDServerTest, ADebuggingClientControllingAVIReceivesItsStepNotice) {
+    VirtualInstrument* const vi = NewContextVI("stepped.vi");
+    wire::FPPClient& client = NewClient();
+    FPServerConnection* const conn = DebugClientControlling(client, vi, 9);
+    ASSERT_NE(conn, nullptr);
+    EXPECT_EQ(RDFindVIConnection(vi), conn);
+    GetMainEventServices().rdNotifyVIStep(vi);
+    wire::FPPFrame const* notice = nullptr;
+    OnClientThread([&] { notice = client.AwaitOp(kFPServerDbgVIState, kWaitMs); });
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->ViRef(), 9u);
+    RemoveAllFPObservers(vi);
+}
+
+TEST_F(RDServerTest, AVIOpenedByPathIsOfferedAndTheOpenCompletesOnTheClientsAnswer) {
+    VirtualInstrument* const vi = NewContextVI("opened.vi");
+    auto const notify = GetVIServerHooks().rdNotifyVIOpenedByRef.load();
+    ASSERT_NE(notify, nullptr);
+    AsyncRef* pending = nullptr;
+    EXPECT_EQ(notify(vi, &Context()->App(), 0, &pending), mgNoErr) << "no debugging client yet";
+    EXPECT_EQ(pending, nullptr);
+    RDProtocolGlobals* const server = StartServer(true);
+    ASSERT_TRUE(server && server->Listening());
+    wire::FPPClient& client = NewClient();
+    ASSERT_EQ(OpenDebugClient(client, server->Port()), mgNoErr);
+    ASSERT_EQ(notify(vi, &Context()->App(), 0, &pending), ncInProgress);
+    ASSERT_NE(pending, nullptr);
+    struct Done {
+        bool called = false;
+        int err = -1;
+    } done;
+    static_cast<RDGetVIAsyncRef*>(pending)->SetCompletion(
+        [](void* user, int err, unsigned char*, void*) {
+            static_cast<Done*>(user)->called = true;
+            static_cast<Done*>(user)->err = err;
+        },
+        &done);
+    wire::FPPFrame const* offer = nullptr;
+    uint32_t id = 0;
+    OnClientThread([&] {
+        offer = client.AwaitOp(kFPServerDbgDownloadVI, kWaitMs);
+        if (offer) {
+            id = offer->Arg(0);
+            client.Send(wire::kFPPOpClientVIStateRequest, {id + 1});
+            client.Send(wire::kFPPOpClientVIStateRequest, {id});
+        }
+    });
+    ASSERT_NE(offer, nullptr);
+    EXPECT_NE(id, 0u);
+    EXPECT_TRUE(Pump([&] { return done.called; }));
+    EXPECT_EQ(done.err, 0);
+    // Without a waiting opener the client is told all the same.
+    EXPECT_EQ(notify(vi, &Context()->App(), 0, nullptr), mgNoErr);
+    wire::FPPFrame const* told = nullptr;
+    OnClientThread([&] {
+        told = client.Await([](wire::FPPFrame const& f) { return f.OpCode() == kFPServerDbgDownloadVI && f.Arg(0) == 0; },
+                            kWaitMs);
+    });
+    EXPECT_NE(told, nullptr);
+}
+
+TEST_F(RDServerTest, ACloneOrAVIAlreadyDebuggedIsNeverOffered) {
+    VirtualInstrument* const vi = NewContextVI("debugged.vi");
+    wire::FPPClient& client = NewClient();
+    ASSERT_NE(DebugClientControlling(client, vi, 2), nullptr);
+    AsyncRef* pending = nullptr;
+    EXPECT_EQ(RDGetVIRef(vi, &Context()->App(), &pending), mgNoErr);
+    EXPECT_EQ(pending, nullptr);
+    RemoveAllFPObservers(vi);
+    OnClientThread([&] { client.Drain(300); });
+    for (wire::FPPFrame const& f : client.frames())
+        EXPECT_NE(f.OpCode(), kFPServerDbgDownloadVI);
+}
+
+TEST_F(RDServerTest, TheDebugServerPropertiesNameItAndSwitchItOnAndOff) {
+    AppRefCore* const app = &Context()->App();
+    LStrHandle name = nullptr;
+    EXPECT_EQ(AppGetAttribute(app, 141, &name, nullptr), kAppPropNotAvailableErr);
+    uint8_t running = 1;
+    ASSERT_EQ(AppGetAttribute(app, 152, &running, nullptr), mgNoErr);
+    EXPECT_EQ(running, 0);
+    uint8_t on = 1;
+    ASSERT_EQ(AppSetAttribute(app, 152, &on, nullptr), mgNoErr);
+    RDProtocolGlobals* const server = RDServerOf(Context());
+    ASSERT_TRUE(server && server->Listening());
+    EXPECT_EQ(Context()->Config().debugServerEnabled, 1);
+    ASSERT_EQ(AppGetAttribute(app, 141, &name, nullptr), mgNoErr);
+    EXPECT_EQ(TextOf(name), server->ServiceName());
+    ASSERT_EQ(AppGetAttribute(app, 152, &running, nullptr), mgNoErr);
+    EXPECT_EQ(running, 1);
+    on = 0;
+    ASSERT_EQ(AppSetAttribute(app, 152, &on, nullptr), mgNoErr);
+    EXPECT_FALSE(server->Listening());
+    EXPECT_EQ(Context()->Config().debugServerEnabled, 0);
+    ASSERT_EQ(AppGetAttribute(app, 152, &running, nullptr), mgNoErr);
+    EXPECT_EQ(running, 0);
+    DSDisposeHandle(reinterpret_cast<UHandle>(name));
+}
+
+}  // namespace ZB_FILE_LOCAL
+
+namespace ZB_FILE_LOCAL {
+
+// Execution highlighting and a pause of a VI reach its debugging client
+// with the VI's reference; a VI no client debugs tells no one.
+TEST_F(RDServerTest, ADebuggingClientHearsTheHighlightingAndThePauseOfItsVI) {
+    VirtualInstrument* const vi = NewContextVI("paused.vi");
+    VirtualInstrument* const alone = NewContextVI("alone.vi");
+    wire::FPPClient& client = NewClient();
+    FPServerConnection* const conn = DebugClientControlling(client, vi, 11);
+    ASSERT_NE(conn, nullptr);
+    AddHiliteVINotice(alone);
+    vistate::VIPause(alone);
+    AddHiliteVINotice(vi);
+    vistate::VIPause(vi);
+    wire::FPPFrame const* hilite = nullptr;
+    wire::FPPFrame const* paused = nullptr;
+    OnClientThread([&] {
+        hilite = client.AwaitOp(kFPServerAddHiliteVI, kWaitMs);
+        paused = client.AwaitOp(kFPServerSetVIPaused, kWaitMs);
+    });
+    ASSERT_NE(hilite, nullptr);
+    ASSERT_NE(paused, nullptr);
+    EXPECT_EQ(hilite->ViRef(), 11u);
+    EXPECT_EQ(paused->ViRef(), 11u);
+    int n = 0;
+    for (wire::FPPFrame const& f : client.frames())
+        n += f.OpCode() == kFPServerAddHiliteVI || f.OpCode() == kFPServerSetVIPaused ? 1 : 0;
+    EXPECT_EQ(n, 2) << "nothing for the VI no client debugs";
+    RemoveAllFPObservers(vi);
+}
+
+// A debugging client's request for the application's VIs, in an
+// application with nothing to debug, ends at once with the transfer's end
+// carrying 1444.
+TEST_F(RDServerTest, ADebugTransferWithNothingToDebugEndsWith1444) {
+    RDProtocolGlobals* const server = StartServer(true);
+    ASSERT_TRUE(server && server->Listening());
+    wire::FPPClient& client = NewClient();
+    ASSERT_EQ(OpenDebugClient(client, server->Port()), mgNoErr);
+    int32_t error = -1;
+    OnClientThread([&] {
+        if (!client.Send(kFPClientRequestDbgVIs))
+            return;
+        if (wire::FPPFrame const* f = client.AwaitOp(kFPDbgVIsDone, kWaitMs))
+            error = f->Error();
+    });
+    EXPECT_EQ(error, kFPErrNothingToDebug);
+    FPServerConnection* const conn = RDFindContextConnection(Context());
+    ASSERT_NE(conn, nullptr);
+    EXPECT_EQ(conn->dbgTransferVI, 0u);
+}
+
+// The debugging acknowledgement of the VI a transfer waits on ends the
+// transfer, also when the client failed that VI, and leaves the connection
+// open; another VI's acknowledgement ends nothing.
+TEST_F(RDServerTest, TheDebugAcknowledgementOfTheTransfersVIEndsTheTransfer) {
+    RDProtocolGlobals* const server = StartServer(true);
+    ASSERT_TRUE(server && server->Listening());
+    wire::FPPClient& client = NewClient();
+    ASSERT_EQ(OpenDebugClient(client, server->Port()), mgNoErr);
+    FPServerConnection* const conn = RDFindContextConnection(Context());
+    ASSERT_NE(conn, nullptr);
+    conn->dbgTransferVI = 0x4242;
+    ASSERT_EQ(conn->AddVIRef(0x4242, nullptr, 0), mgNoErr);
+    ASSERT_EQ(conn->AddVIRef(0x4343, nullptr, 0), mgNoErr);
+    std::vector<int32_t> ends;
+    OnClientThread([&] {
+        client.Send(kFPClientDbgDownloadVIAck, {}, {}, 0, 0x4343, 1);
+        client.Send(kFPClientDbgDownloadVIAck, {}, {}, 0, 0x4242, 1);
+        if (wire::FPPFrame const* f = client.AwaitOp(kFPDbgVIsDone, kWaitMs))
+            ends.push_back(f->Error());
+        client.Drain(100);
+    });
+    EXPECT_EQ(ends, std::vector<int32_t>{0});
+    EXPECT_EQ(conn->dbgTransferVI, 0u);
+    EXPECT_EQ(RDFindContextConnection(Context()), conn) << "the connection stays";
+    int32_t dones = 0;
+    for (wire::FPPFrame const& f : client.frames())
+        dones += f.OpCode() == kFPDbgVIsDone ? 1 : 0;
+    EXPECT_EQ(dones, 1);
+}
+
+// Once the client acknowledged the image of the VI of the transfer, a
+// context without clones to show ends the transfer.
+TEST_F(RDServerTest, ATransferWithNoClonesToShowEndsAfterItsVIsAcknowledgement) {
+    RDProtocolGlobals* const server = StartServer(true);
+    ASSERT_TRUE(server && server->Listening());
+    wire::FPPClient& client = NewClient();
+    ASSERT_EQ(OpenDebugClient(client, server->Port()), mgNoErr);
+    FPServerConnection* const conn = RDFindContextConnection(Context());
+    ASSERT_NE(conn, nullptr);
+    conn->dbgTransferVI = 0x4242;
+    FPPContinueDbgTransfer(conn, 0x4343);
+    EXPECT_EQ(conn->dbgTransferVI, 0x4242u) << "another VI's image carries nothing on";
+    FPPContinueDbgTransfer(conn, 0x4242);
+    EXPECT_EQ(conn->dbgTransferVI, 0u);
+    int32_t error = -1;
+    OnClientThread([&] {
+        if (wire::FPPFrame const* f = client.AwaitOp(kFPDbgVIsDone, kWaitMs))
+            error = f->Error();
+    });
+    EXPECT_EQ(error, 0);
+}
+
+}  // namespace ZB_FILE_LOCAL
+
+namespace ZB_FILE_LOCAL {
+
+// A VI with a breakpoint at node 2 whose top element runs in a context of
+// the test's, shown under reference 9 on a debugging client that controls
+// it.
+class RDElementStopTest : public RDServerTest {
+protected:
+    static constexpr VIReference_t kRef = 9;
+    void SetUp() override {
+        RDServerTest::SetUp();
+        ASSERT_EQ(InitTDTable(), mgNoErr);
+        m_t.Make("\x09" "break.vi", Context());
+        if (HasFatalFailure())
+            return;
+        s_vi = m_t.vi.get();
+        // The posted notice finds the VI again by its link object.
+        MgErr err = 1;
+        ASSERT_NE(NewVILinkObj(&err, nullptr, s_vi, kVIFileKind, s_vi->Identity()), nullptr);
+        ASSERT_EQ(err, mgNoErr);
+        m_saved = GetPanelHooks().resolveVIRef.load();
+        GetPanelHooks().resolveVIRef.store([](VIReference_t ref) { return ref == kRef ? s_vi : nullptr; });
+        ASSERT_EQ(InitPrEQ(&m_rq, 0), mgNoErr);
+        m_home.runQueue = &m_rq;
+        DSHeader* const h = m_t.ds->Header();
+        m_table[2] = 0x01;
+        h->tableA = m_table;
+        h->tableACount = 8;
+        m_element = &h->topElement;
+        m_element->index = 1;
+        m_element->ds = h;
+        m_element->owner = &m_home;
+        m_conn = DebugClientControlling(m_client, s_vi, static_cast<int32_t>(kRef));
+        ASSERT_NE(m_conn, nullptr);
+        ASSERT_EQ(m_conn->AddVIRef(kRef, nullptr, 0), mgNoErr);
+    }
+    void TearDown() override {
+        if (m_t.ds && m_element) {
+            DSHeader* const h = m_t.ds->Header();
+            DSSingleStepEmptyIntoRunQ(h);
+            ReleaseParkedElementsLocked(h);
+            RemExecQ(&m_rq, m_element);
+            h->tableA = nullptr;
+            h->tableACount = 0;
+            RemoveAllFPObservers(m_t.vi.get());
+        }
+        if (m_conn)
+            m_conn->DeleteVIRef(kRef);
+        DisposePrEQ(&m_rq);
+        GetPanelHooks().resolveVIRef.store(m_saved);
+        // The VI goes as in its own disposal: its link object first.
+        if (m_t.vi)
+            if (LinkObj* const obj = m_t.vi->GetLinkObj()) {
+                m_t.vi->SetVIFlags3(m_t.vi->GetVIFlags3() | kVIDisposingWithLinkObjs);
+                obj->RemoveNoRecurse();
+            }
+        m_t.Drop();
+        s_vi = nullptr;
+        RDServerTest::TearDown();
+        DisposeTDTable();
+    }
+    int32_t Queued() const { return m_rq.runQ->count; }
+    // The element stops at node 2 and the client reads the stop.
+    wire::FPPFrame Stop() {
+        EXPECT_EQ(SingleNodeExec(m_element, 0, 0, 0, 2, 3), 1);
+        wire::FPPFrame stop;
+        OnClientThread([&] {
+            if (wire::FPPFrame const* f = m_client.AwaitOp(kFPServerDoMultiDebugStep, kWaitMs))
+                stop = *f;
+        });
+        return stop;
+    }
+
+    static inline VirtualInstrument* s_vi = nullptr;
+    VirtualInstrument* (*m_saved)(VIReference_t) = nullptr;
+    DataServicesScope m_dataServices;
+    EngineTDServices m_tdServices;
+    FPTestVI m_t;
+    uint32_t m_table[8] = {};
+    PrEQ m_rq;
+    ExecContext m_home{};
+    QElement* m_element = nullptr;
+    wire::FPPClient m_client;
+    FPServerConnection* m_conn = nullptr;
+};
+
+TEST_F(RDElementStopTest, TheClientReadsTheStopAndReleasesTheElementWhichRunsOn) {
+    wire::FPPFrame const stop = Stop();
+    ASSERT_EQ(stop.OpCode(), static_cast<uint32_t>(kFPServerDoMultiDebugStep));
+    EXPECT_EQ(stop.ViRef(), kRef);
+    ASSERT_EQ(stop.tail.size(), 56u);
+    wire::Reader r(stop.tail);
+    uint32_t words[14];
+    for (uint32_t& w : words)
+        w = r.U32();
+    EXPECT_EQ(words[5], 1u);  // the element's index
+    DSHeader* const h = m_t.ds->Header();
+    EXPECT_EQ(DSSingleStepCount(h), 1);
+    EXPECT_EQ(ExecQCount(h->waitQueue), 0);
+    EXPECT_EQ(Queued(), 0);
+    wire::FPPFrame const* ack = nullptr;
+    OnClientThread([&] {
+        uint32_t const seqNo = m_client.nextSeqNo;
+        if (m_client.Send(kFPDeQSSQ, {}, stop.tail, 0, kRef))
+            ack = m_client.AwaitRefSeq(seqNo, kWaitMs);
+    });
+    ASSERT_NE(ack, nullptr);
+    EXPECT_EQ(ack->OpCode(), static_cast<uint32_t>(kFPDeQSSQAck));
+    EXPECT_EQ(ack->Error(), 0);
+    EXPECT_TRUE(Pump([&] { return Queued() == 1; }));
+    EXPECT_EQ(DSSingleStepCount(h), 0);
+}
+
+TEST_F(RDElementStopTest, TheEndOfDebuggingLetsTheElementsTheClientHoldsGoOn) {
+    ASSERT_EQ(Stop().OpCode(), static_cast<uint32_t>(kFPServerDoMultiDebugStep));
+    EXPECT_EQ(Queued(), 0);
+    auto const ended = gExecDebugHooks.remoteDebuggingEnded.load();
+    ASSERT_NE(ended, nullptr);
+    ended(m_t.vi.get());
+    EXPECT_EQ(Queued(), 1);
+    EXPECT_EQ(DSSingleStepCount(m_t.ds->Header()), 0);
+}
+
+TEST_F(RDElementStopTest, WithoutADebuggingClientTheElementStaysParkedForTheLocalDebugger) {
+    RemoveAllFPObservers(m_t.vi.get());
+    EXPECT_EQ(SingleNodeExec(m_element, 0, 0, 0, 2, 3), 1);
+    DSHeader* const h = m_t.ds->Header();
+    EXPECT_EQ(FirstInExecQ(h->waitQueue), m_element);
+    EXPECT_EQ(DSSingleStepCount(h), -1);  // no queue was made
+    EXPECT_EQ(Queued(), 0);
+}
+
+}  // namespace ZB_FILE_LOCAL
