@@ -160,9 +160,11 @@ MgErr Answer(FPServerConnection* conn, uint32_t opCode, FPPacketHeader const& re
     return Send(conn, opCode, request, result, true);
 }
 
-// The live data space of the request's VI, or null.
-DSHeader* LiveDS(FPPacketHeader const& request, VirtualInstrument** vi) {
-    *vi = PanelResolveVIRef(request.w[kFPWordViRef]);
+// The live data space of the request's VI, or null: only a VI the client
+// was given, so that it debugs no other instance's VIs.
+DSHeader* LiveDS(FPServerConnection* conn, FPPacketHeader const& request, VirtualInstrument** vi) {
+    VIReference_t const ref = request.w[kFPWordViRef];
+    *vi = conn->FindVIRefRecListEntryIdx(ref) >= 0 ? PanelResolveVIRef(ref) : nullptr;
     DataSpace* const ds = *vi ? (*vi)->GetDataBlock() : nullptr;
     DSHeader* const h = ds ? ds->Header() : nullptr;
     return h && IsValidDataSpace(h) ? h : nullptr;
@@ -187,7 +189,7 @@ MgErr OpenPanel(FPServerConnection* conn, VirtualInstrument* vi, DSHeader* h, FP
 bool FPPDebugRequest(FPServerConnection* conn, FPPacketHeader const& request, uint8_t const* tail,
                      uint32_t tailSize) {
     VirtualInstrument* vi = nullptr;
-    DSHeader* const ds = LiveDS(request, &vi);
+    DSHeader* const ds = LiveDS(conn, request, &vi);
     if (!tail)
         tailSize = 0;
     switch (request.OpCode()) {

@@ -122,6 +122,7 @@ wire::Bytes Words(std::initializer_list<uint32_t> words) {
 }
 
 TEST_F(FPDebugOpsTest, NodeFlagTablesGoBothWaysWithTheVIsNumberOfEntriesOnly) {
+    ASSERT_EQ(m_conn->AddVIRef(kRef, nullptr, 0), mgNoErr);
     uint32_t table[3] = {0x10, 0x20, 0x30};
     DSHeader* const h = m_t.ds->Header();
     h->tableA = table;
@@ -161,6 +162,7 @@ TEST_F(FPDebugOpsTest, NodeFlagTablesGoBothWaysWithTheVIsNumberOfEntriesOnly) {
 }
 
 TEST_F(FPDebugOpsTest, HighlightListIsEmptiedAndAnElementIsTakenOffOnlyByAWholeIndexWord) {
+    ASSERT_EQ(m_conn->AddVIRef(kRef, nullptr, 0), mgNoErr);
     DSHeader* const h = m_t.ds->Header();
     QElement element{};
     element.ds = h;
@@ -366,9 +368,34 @@ TEST_F(FPDebugOpsTest, LibraryRecordOfAnUnknownCookieAnswers1) {
     EXPECT_TRUE(f.tail.empty());
 }
 
+// A debugging client reaches only the VIs it was given: a request for a VI
+// of a reference it was not given is answered as for a gone VI.
+TEST_F(FPDebugOpsTest, ARequestForAVINotGivenIsAnsweredAsForAGoneOne) {
+    HookSlotsRestored const hooks;
+    static int s_enabled = 0;
+    s_enabled = 0;
+    gExecProbeHooks.enableAfterProbes.store([](VirtualInstrument*) -> MgErr {
+        ++s_enabled;
+        return mgNoErr;
+    });
+    FPPacketHeader request = Request(78, 90, 0);
+    request.w[kFPWordViRef] = kRef;
+    request.w[kFPWordArg0] = 1;
+    ASSERT_TRUE(FPPDebugRequest(m_conn, request, nullptr, 0));
+    FPPFrame f;
+    Step(m_client, [&](FPPClient& c) {
+        if (FPPFrame const* g = c.AwaitRefSeq(90, kFPWaitMs))
+            f = *g;
+    });
+    EXPECT_EQ(f.OpCode(), 106u);
+    EXPECT_EQ(f.Error(), 1);
+    EXPECT_EQ(s_enabled, 0);
+}
+
 // Bit 0 of the after-probes request enables the VI's after-probe copies,
 // whose result is the answer, and clear disables them; a gone VI answers 1.
 TEST_F(FPDebugOpsTest, AfterProbesStateFollowsBitZeroOfTheRequest) {
+    ASSERT_EQ(m_conn->AddVIRef(kRef, nullptr, 0), mgNoErr);
     HookSlotsRestored const hooks;
     static int s_enabled = 0;
     s_enabled = 0;
