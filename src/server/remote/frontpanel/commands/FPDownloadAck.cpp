@@ -146,10 +146,10 @@ MgErr Built(FPServerConnection* conn, VirtualInstrument* vi, DSHeader* ds, FPPac
 
 void FPPDownloadAck(FPServerConnection* conn, FPPacketHeader const& header) {
     uint32_t const ref = header.w[kFPWordViRef];
-    VirtualInstrument* const vi = PanelResolveVIRef(ref);
-    DSHeader* const ds = HeaderOf(vi);
     // Only a reference the connection was given: a client neither observes
     // nor releases another's VI.
+    VirtualInstrument* const vi = conn->GivenVI(ref);
+    DSHeader* const ds = HeaderOf(vi);
     if (conn->FindVIRefRecListEntryIdx(ref) < 0)
         DebugStream(kSource, __LINE__, _rcsid_, kDWarn)
             << "Server::CommandAction: acknowledgement for VI reference " << ref << " the client was not given";

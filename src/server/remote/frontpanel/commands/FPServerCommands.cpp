@@ -135,17 +135,18 @@ int32_t FPServerConnection::PerformReceived(MgErr err) {
         break;
     }
     case kFPClientRequestControl:
-        SrvrFPClientRequestControllerPriv(this, FPPClientVI(this, received.w[kFPWordViRef]));
+        SrvrFPClientRequestControllerPriv(this, GivenVI(received.w[kFPWordViRef]));
         break;
     case kFPClientAcceptControl:
-        FPPClientAcceptControl(this, FPPClientVI(this, received.w[kFPWordViRef]));
+        FPPClientAcceptControl(this, GivenVI(received.w[kFPWordViRef]));
         break;
     case kFPClientGiveupControl:
-        FPPClientGiveupControl(this, FPPClientVI(this, received.w[kFPWordViRef]));
+        FPPClientGiveupControl(this, GivenVI(received.w[kFPWordViRef]));
         break;
     case kFPClientVIStateRequest:
         FPPFinishAsyncRef(this, received.Arg(0));
-        FPPSendVIState(this, received.w[kFPWordViRef]);
+        if (GivenVI(received.w[kFPWordViRef]))
+            FPPSendVIState(this, received.w[kFPWordViRef]);
         break;
     case kFPClientOneButtonAlertAck:
         FPPFinishDialog(this, received.Arg(0), 1);

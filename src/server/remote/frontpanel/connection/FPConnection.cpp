@@ -280,6 +280,10 @@ MgErr FPServerConnection::DeleteVIRef(VIReference_t ref) {
     return mgNoErr;
 }
 
+VirtualInstrument* FPServerConnection::GivenVI(VIReference_t ref) {
+    return ref && FindVIRefRecListEntryIdx(ref) >= 0 ? PanelResolveVIRef(ref) : nullptr;
+}
+
 int32_t FPServerConnection::FindVIRefRecListEntryIdx(VIReference_t ref) {
     std::lock_guard<std::recursive_mutex> const hold(ObserversListRights());
     for (size_t i = 0; i < m_viRefs.size(); ++i)

@@ -193,6 +193,9 @@ public:
     MgErr AddVIRef(VIReference_t ref, unsigned char const* name, int32_t flag);
     MgErr DeleteVIRef(VIReference_t ref);
     int32_t FindVIRefRecListEntryIdx(VIReference_t ref);
+    // The VI of a reference the client was given, or null: what a client's
+    // message may name.
+    VirtualInstrument* GivenVI(VIReference_t ref);
     // Sets word index of the chart's entry in the extra data-object table of
     // record recordIndex to 0; reported, and nothing changed, when the entry
     // has no such word. Nothing without an entry for the chart.

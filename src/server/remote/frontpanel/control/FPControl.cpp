@@ -13,7 +13,6 @@
 #include "server/panel/FPAsyncRefList.h"
 #include "server/panel/FPObserver.h"
 #include "server/panel/FPObserverList.h"
-#include "server/panel/PanelHooks.h"
 #include "server/remote/frontpanel/admission/FPAdmission.h"
 #include "server/remote/frontpanel/connection/FPConnection.h"
 #include "server/remote/frontpanel/panelops/FPPControl.h"
@@ -94,12 +93,6 @@ uint32_t FPPControlNow() {
                         .count();
     int32_t const second = std::max<int32_t>(1, GetFPSettings().controlSecondMs);
     return static_cast<uint32_t>(ms / second);
-}
-
-VirtualInstrument* FPPClientVI(FPServerConnection* conn, VIReference_t ref) {
-    if (!ref || conn->FindVIRefRecListEntryIdx(ref) < 0)
-        return nullptr;
-    return PanelResolveVIRef(ref);
 }
 
 uint32_t FPPVIControlTimeLimit(VirtualInstrument* vi) {

@@ -17,8 +17,6 @@ class VirtualInstrument;
 
 enum FPControlReply : uint32_t { kFPControlRefused = 0, kFPControlQueued = 1, kFPControlGranted = 2 };
 
-// The VI of a reference the connection's client holds, or null.
-VirtualInstrument* FPPClientVI(FPServerConnection* conn, VIReference_t ref);
 // The VI's control time limit in seconds: the matching entry's of the web
 // server's VI access list, 0 without one; all bits set means none.
 uint32_t FPPVIControlTimeLimit(VirtualInstrument* vi);

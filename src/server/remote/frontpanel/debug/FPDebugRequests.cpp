@@ -163,8 +163,7 @@ MgErr Answer(FPServerConnection* conn, uint32_t opCode, FPPacketHeader const& re
 // The live data space of the request's VI, or null: only a VI the client
 // was given, so that it debugs no other instance's VIs.
 DSHeader* LiveDS(FPServerConnection* conn, FPPacketHeader const& request, VirtualInstrument** vi) {
-    VIReference_t const ref = request.w[kFPWordViRef];
-    *vi = conn->FindVIRefRecListEntryIdx(ref) >= 0 ? PanelResolveVIRef(ref) : nullptr;
+    *vi = conn->GivenVI(request.w[kFPWordViRef]);
     DataSpace* const ds = *vi ? (*vi)->GetDataBlock() : nullptr;
     DSHeader* const h = ds ? ds->Header() : nullptr;
     return h && IsValidDataSpace(h) ? h : nullptr;

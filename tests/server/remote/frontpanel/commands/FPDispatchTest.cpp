@@ -126,6 +126,7 @@ TEST_F(FPDispatchTest, FailedDownloadAcknowledgementDropsTheReferenceAndSendsNot
 }
 
 TEST_F(FPDispatchTest, VIStateRequestFinishesItsReferenceAndIsAnswered) {
+    ASSERT_EQ(m_conn->AddVIRef(kRef, nullptr, 0), mgNoErr);
     int finished = 0;
     uint32_t const id = m_conn->AsyncRefs().Add(new CountedRef(&finished));
     m_vi->SetExecState(1);
@@ -139,6 +140,18 @@ TEST_F(FPDispatchTest, VIStateRequestFinishesItsReferenceAndIsAnswered) {
     EXPECT_EQ(state.OpCode(), uint32_t{kFPServerVIState});
     EXPECT_EQ(state.ViRef(), kRef);
     EXPECT_EQ(state.Arg(1), 1u);
+}
+
+// The state of a VI the client was not given is not told; its pending
+// reference still finishes.
+TEST_F(FPDispatchTest, VIStateRequestForAVINotGivenIsNotAnswered) {
+    int finished = 0;
+    uint32_t const id = m_conn->AsyncRefs().Add(new CountedRef(&finished));
+    ClientSends(kFPClientVIStateRequest, {id}, kRef);
+    EXPECT_EQ(finished, 1);
+    Step(m_client, [](FPPClient& c) { c.Drain(200); });
+    for (FPPFrame const& f : m_client.frames())
+        EXPECT_NE(f.OpCode(), uint32_t{kFPServerVIState});
 }
 
 }  // namespace ZB_FILE_LOCAL
