@@ -603,6 +603,8 @@ protected:
             DSSingleStepEmptyIntoRunQ(h);
             ReleaseParkedElementsLocked(h);
             RemExecQ(&m_rq, m_element);
+            // The wait queue a stop made, as the VI's disposal frees it.
+            DisposeDebugState(h);
             h->tableA = nullptr;
             h->tableACount = 0;
             RemoveAllFPObservers(m_t.vi.get());
