@@ -58,17 +58,12 @@ char const* PostedProcName(int32_t selector) {
     return Known(selector) ? kNames[selector] : nullptr;
 }
 
-MgErr InstallPostedProc(int32_t selector, char const* name, PostedProcFn proc) {
-    if (!Known(selector) || !name || std::strcmp(name, kNames[selector]) != 0)
-        return mgArgErr;
-    gRows[selector].store(proc);
-    return mgNoErr;
-}
-
 MgErr InstallPostedProcs(std::span<PostedProcRow const> rows) {
-    for (PostedProcRow const& r : rows)
-        if (MgErr const err = InstallPostedProc(r.selector, r.name, r.proc))
-            return err;
+    for (PostedProcRow const& r : rows) {
+        if (!Known(r.selector) || !r.name || std::strcmp(r.name, kNames[r.selector]) != 0)
+            return mgArgErr;
+        gRows[r.selector].store(r.proc);
+    }
     return mgNoErr;
 }
 

@@ -28,17 +28,15 @@ PostedProcFn ExecPostedProcSelector(int32_t selector);
 // The name of the selector's row; null for an unknown one.
 char const* PostedProcName(int32_t selector);
 
-// Installs the row of the selector (null: its stand-in again); 1 for an
-// unknown selector or a name that is not the row's.
-MgErr InstallPostedProc(int32_t selector, char const* name, PostedProcFn proc);
-
-// A row a layer installs.
+// A row a layer installs: the procedure of the selector (null: its
+// stand-in again) under the row's name.
 struct PostedProcRow {
     int32_t selector;
     char const* name;
     PostedProcFn proc;
 };
-// Installs the rows in order; the first row's error stops it.
+// Installs the rows in order; 1 at the first row of an unknown selector or
+// a name that is not the row's, which stops it.
 MgErr InstallPostedProcs(std::span<PostedProcRow const> rows);
 
 // Enters the selector map into the execution system.

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "support/PostedProcRows.h"
 #include "exec/sync/PostedProcHooks.h"
 #include "execsupp/PostedProcSelector.h"
 #include "support/CapturedReports.h"
@@ -55,22 +56,22 @@ TEST(PostedProcSelectorTest, AProcedureNotBuiltYetReportsItselfAndFinishes) {
 
 TEST(PostedProcSelectorTest, AnInstalledRowIsTheSelectorsUntilRemoved) {
     PostedProcFn const saved = ExecPostedProcSelector(13);
-    ASSERT_EQ(InstallPostedProc(13, "FPFilePathUseDialogEventProc", Served), mgNoErr);
+    ASSERT_EQ(InstallOnePostedProc(13, "FPFilePathUseDialogEventProc", Served), mgNoErr);
     EXPECT_EQ(ExecPostedProcSelector(13), &Served);
-    ASSERT_EQ(InstallPostedProc(13, "FPFilePathUseDialogEventProc", nullptr), mgNoErr);
+    ASSERT_EQ(InstallOnePostedProc(13, "FPFilePathUseDialogEventProc", nullptr), mgNoErr);
     CapturedReports reports;
     ExecPostedProcPB block{};
     EXPECT_EQ(ExecPostedProcSelector(13)(&block), 0);
     EXPECT_EQ(reports.count(), 1u) << "the stand-in again";
-    ASSERT_EQ(InstallPostedProc(13, "FPFilePathUseDialogEventProc", saved), mgNoErr);
+    ASSERT_EQ(InstallOnePostedProc(13, "FPFilePathUseDialogEventProc", saved), mgNoErr);
 }
 
 TEST(PostedProcSelectorTest, InstallingRefusesAnUnknownSelectorOrAnotherName) {
     PostedProcFn const saved = ExecPostedProcSelector(14);
-    EXPECT_EQ(InstallPostedProc(18, "FPDialogEventProc", Served), mgArgErr);
-    EXPECT_EQ(InstallPostedProc(-1, "FPDialogEventProc", Served), mgArgErr);
-    EXPECT_EQ(InstallPostedProc(14, "InsertMenuItemEventProc", Served), mgArgErr);
-    EXPECT_EQ(InstallPostedProc(14, nullptr, Served), mgArgErr);
+    EXPECT_EQ(InstallOnePostedProc(18, "FPDialogEventProc", Served), mgArgErr);
+    EXPECT_EQ(InstallOnePostedProc(-1, "FPDialogEventProc", Served), mgArgErr);
+    EXPECT_EQ(InstallOnePostedProc(14, "InsertMenuItemEventProc", Served), mgArgErr);
+    EXPECT_EQ(InstallOnePostedProc(14, nullptr, Served), mgArgErr);
     EXPECT_EQ(ExecPostedProcSelector(14), saved);
 }
 
@@ -85,7 +86,7 @@ TEST(PostedProcSelectorTest, ALayersRowsAreInstalledInOrderUpToTheFirstRefused) 
     EXPECT_EQ(InstallPostedProcs(rows), mgArgErr);
     EXPECT_EQ(ExecPostedProcSelector(13), &Served);
     EXPECT_EQ(ExecPostedProcSelector(15), saved15);
-    ASSERT_EQ(InstallPostedProc(13, "FPFilePathUseDialogEventProc", saved13), mgNoErr);
+    ASSERT_EQ(InstallOnePostedProc(13, "FPFilePathUseDialogEventProc", saved13), mgNoErr);
 }
 
 TEST(PostedProcSelectorTest, TheStartUpHandsTheMapToTheExecutionSystem) {

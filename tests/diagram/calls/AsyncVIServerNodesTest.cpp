@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "support/PostedProcRows.h"
 #include "data/support/DataServicesScope.h"
 #include "diagram/calls/AppRefNode.h"
 #include "diagram/calls/AsyncVIServerNodes.h"
@@ -112,9 +113,9 @@ TEST_F(AsyncVIServerNodesTest, TheStartUpInstallsTheirRows) {
     EXPECT_EQ(ExecPostedProcSelector(5), &ReleaseVIRefEventProc);
     EXPECT_EQ(ExecPostedProcSelector(6), &ZBObjMethEventProc);
     for (int32_t selector : {3, 4, 5, 6, 7})
-        EXPECT_EQ(InstallPostedProc(selector, PostedProcName(selector), nullptr), mgNoErr);
+        EXPECT_EQ(InstallOnePostedProc(selector, PostedProcName(selector), nullptr), mgNoErr);
     for (Case const& c : kCases)
-        EXPECT_EQ(InstallPostedProc(c.selector, PostedProcName(c.selector), nullptr), mgNoErr);
+        EXPECT_EQ(InstallOnePostedProc(c.selector, PostedProcName(c.selector), nullptr), mgNoErr);
 }
 
 }  // namespace ZB_FILE_LOCAL

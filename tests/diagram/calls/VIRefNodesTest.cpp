@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/PostedProcRows.h"
 #include "diagram/calls/CallsTestSupport.h"
 #include "diagram/calls/VIRefNodes.h"
 #include "exec/sync/PostedProcHooks.h"
@@ -248,7 +249,7 @@ TEST_F(VIRefNodesTest, ABlockNoLongerValidIsNeverWritten) {
 // the filter reads the procedure's own words.
 TEST_F(VIRefNodesTest, TheFilterHoldsAnOpenByPathOfAVIBeingDisposed) {
     InstallPostedProcServices();
-    ASSERT_EQ(InstallPostedProc(3, "GetVIRefEventProc", GetVIRefEventProc), mgNoErr);
+    ASSERT_EQ(InstallOnePostedProc(3, "GetVIRefEventProc", GetVIRefEventProc), mgNoErr);
     int disposed = 0;
     static VirtualInstrument* sFound;
     sFound = reinterpret_cast<VirtualInstrument*>(&disposed);
@@ -262,7 +263,7 @@ TEST_F(VIRefNodesTest, TheFilterHoldsAnOpenByPathOfAVIBeingDisposed) {
         EXPECT_EQ(ExecPostedProcRec::HandlerFilter(pb->record), !byName) << byName;
         ExecPostedProcRec::ReleasePB(pb->record);
     }
-    EXPECT_EQ(InstallPostedProc(3, "GetVIRefEventProc", nullptr), mgNoErr);
+    EXPECT_EQ(InstallOnePostedProc(3, "GetVIRefEventProc", nullptr), mgNoErr);
 }
 
 // Close Reference: the class picks the release; a VI reference first loses
