@@ -2,8 +2,10 @@
 // input took more processor time than the target's budget, so that an input
 // whose cost is out of proportion to its size is kept as a failure. Time is
 // the calling thread's own processor time, which other programs running beside
-// the fuzzer do not stretch. The first input is not timed: it pays for the
-// target's one-time start.
+// the fuzzer do not stretch. The budget grows with the input's size by a
+// fixed allowance per KiB, so that work in proportion to the bytes passes at
+// any length and work that grows faster does not. The first input is not
+// timed: it pays for the target's one-time start.
 #include <time.h>
 
 #include <cstddef>
@@ -33,7 +35,8 @@ double ThreadMs() {
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     static bool started = false;
-    static long const budget = Budget();
+    static long const base = Budget();
+    long const budget = base + static_cast<long>(size / 1024) * ZB_FUZZ_INPUT_MS_PER_KB;
     double const before = ThreadMs();
     int const result = ZbFuzzTestOneInput(data, size);
     double const spent = ThreadMs() - before;

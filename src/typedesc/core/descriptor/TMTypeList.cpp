@@ -1,5 +1,6 @@
 #include "typedesc/core/descriptor/TMTypeList.h"
 
+#include <algorithm>
 #include <new>
 
 #include "manager/memory/MemoryManager.h"
@@ -47,8 +48,9 @@ bool TMTypeList::Missing(char const* text, int line) const {
 MgErr TMTypeList::Grow() {
     if (m_slots->size() < m_slots->capacity())
         return mgNoErr;
+    // Doubling keeps a long run of appends linear.
     try {
-        m_slots->reserve(m_slots->size() + kGrowth);
+        m_slots->reserve(m_slots->size() + std::max<size_t>(kGrowth, m_slots->size()));
     } catch (std::bad_alloc const&) {
         return mFullErr;
     }

@@ -16,7 +16,7 @@ TDImpPtr BoolImp() {
     return FromFlat(Bool()).GetTDImpPtr();
 }
 
-TEST(TMTypeListTest, GrowsInStepsOf100) {
+TEST(TMTypeListTest, GrowsByAtLeast100AndDoubles) {
     TMTypeList list;
     EXPECT_EQ(list.GetCount(), 0);
     EXPECT_EQ(list.GetCapacity(), 100);
@@ -32,7 +32,24 @@ TEST(TMTypeListTest, GrowsInStepsOf100) {
     for (int i = 101; i < 201; ++i)
         list.AppendType(TDImpPtr());
     EXPECT_EQ(list.GetCount(), 201);
-    EXPECT_EQ(list.GetCapacity(), 300);
+    EXPECT_EQ(list.GetCapacity(), 400);
+}
+
+// Growing by a fixed step copied the whole list every 100 appends, so a long
+// read type list cost the square of its length.
+TEST(TMTypeListTest, ALongRunOfAppendsGrowsTheListFewTimes) {
+    TMTypeList list;
+    TDImpPtr const a = I32Imp();
+    int grows = 0;
+    int32_t capacity = list.GetCapacity();
+    for (int i = 0; i < 100000; ++i) {
+        ASSERT_TRUE(list.AppendTypeSlot(a, nullptr));
+        if (list.GetCapacity() != capacity) {
+            capacity = list.GetCapacity();
+            ++grows;
+        }
+    }
+    EXPECT_LE(grows, 11);
 }
 
 TEST(TMTypeListTest, AddTypeFillsTheHighestEmptySlot) {
