@@ -34,5 +34,5 @@ void InstallIONameServices() {
     InstallTargetTagServiceFactory(NewTargetTagServiceImp);
     gRTCloseHooks.notifyTagTargetState.store(NotifyTagTargetState);
     GetRTCommandHooks().readRemoteTagRecord = ReadRemoteTagRecord;
-    GetRTBuildHooks().buildRemoteTagRecord = BuildRemoteTagRecord;
+    GetRTBuildHooks().writeRemoteTagReply = WriteRemoteTagReply;
 }

@@ -1,24 +1,11 @@
 #include "IO/RemoteTagRecord.h"
 
+#include <new>
 #include <vector>
 
 #include "IO/tags/TagListTransfer.h"
 #include "IO/tags/TagRights.h"
-#include "context/app/ZBContext.h"
-#include "context/target/ZBTarget.h"
-#include "server/net/MsgInfo.h"
-#include "server/remote/messages/RTMessageBuild.h"
-
-namespace {
-
-constexpr unsigned char kNoAddress[] = "";
-
-unsigned char const* HostAddress(ZBContext* context) {
-    ZBTarget* const target = context ? context->GetZBTarget() : nullptr;
-    return target ? target->URL() : kNoAddress;
-}
-
-}  // namespace
+#include "manager/numeric/ByteOrder.h"
 
 void TagRecordToWords(CompatibilityTagInfo const& r, uintptr_t* words) {
     int32_t const fields[kRemoteTagRecordWords] = {
@@ -47,10 +34,11 @@ MgErr ReadRemoteTagRecord(uint8_t const* tail, int32_t size, uintptr_t* words) {
     return mgNoErr;
 }
 
-MgErr BuildRemoteTagRecord(RTBuild& b) {
-    CompatibilityTagInfo const request = TagRecordFromWords(&b.msg->params[0]);
+MgErr WriteRemoteTagReply(uintptr_t const* words, unsigned char const* address, int32_t id,
+                          std::vector<uint8_t>* tail) {
+    CompatibilityTagInfo const request = TagRecordFromWords(words);
     int32_t send = 0;
-    TagList* const list = GetTagListForRemote(request, HostAddress(b.msg->context), 0, &send);
+    TagList* const list = GetTagListForRemote(request, address, id, &send);
     int32_t const count = list && send ? 1 : 0;
     // The list keeps its size between the two passes.
     TagRightsLock const lock;
@@ -58,10 +46,13 @@ MgErr BuildRemoteTagRecord(RTBuild& b) {
     int32_t recordSize = 0;
     FlattenCompatibilityTagInfo(request, nullptr, &recordSize, &indices);
     int32_t const listSize = count ? FlattenTagList(list, nullptr) : 0;
-    if (MgErr const err = b.AllocTail(4 + recordSize + listSize))
-        return err;
-    b.SetT(0, static_cast<uint32_t>(count));
-    uint8_t* const end = FlattenCompatibilityTagInfo(request, b.Tail() + 4, &recordSize, &indices);
+    try {
+        tail->assign(static_cast<size_t>(4 + recordSize + listSize), 0);
+    } catch (std::bad_alloc const&) {
+        return mFullErr;
+    }
+    SetALong(tail->data(), count);
+    uint8_t* const end = FlattenCompatibilityTagInfo(request, tail->data() + 4, &recordSize, &indices);
     if (count)
         FlattenTagList(list, end);
     return mgNoErr;

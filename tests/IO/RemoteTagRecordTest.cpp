@@ -9,10 +9,6 @@
 
 #include "IO/IOTestSupport.h"
 #include "IO/tags/TagListTransfer.h"
-#include "manager/memory/MemoryManager.h"
-#include "server/net/MsgInfo.h"
-#include "server/remote/packets/HTPPacket.h"
-#include "server/remote/messages/RTMessageBuild.h"
 
 namespace ZB_FILE_LOCAL {
 
@@ -29,24 +25,15 @@ protected:
         m_request.displayFilter = 0x9;
         m_request.flag = 1;
     }
-    void TearDown() override {
-        DSDisposeHandle(m_packet);
-        IONameTest::TearDown();
-    }
     // The reply's tail for the record: count, record and list sizes.
     std::vector<uint8_t> Build() {
-        MsgInfo msg{};
-        TagRecordToWords(m_request, msg.params);
-        if (!m_packet)
-            m_packet = DSNewHClr(kHTPHeaderSize);
-        RTBuild b;
-        b.msg = &msg;
-        b.packet = m_packet;
-        EXPECT_EQ(BuildRemoteTagRecord(b), mgNoErr);
-        return std::vector<uint8_t>(b.Tail(), b.Tail() + b.tailSz);
+        uintptr_t words[kRemoteTagRecordWords] = {};
+        TagRecordToWords(m_request, words);
+        std::vector<uint8_t> tail;
+        EXPECT_EQ(WriteRemoteTagReply(words, reinterpret_cast<unsigned char const*>(""), 0, &tail), mgNoErr);
+        return tail;
     }
     CompatibilityTagInfo m_request;
-    UHandle m_packet = nullptr;
 };
 
 TEST_F(RemoteTagRecordTest, TheRequestOfTheTailBecomesTheSixWords) {

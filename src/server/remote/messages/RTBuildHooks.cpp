@@ -20,7 +20,7 @@ HookNames EmptyRTBuildHooks() {
     ZB_HOOK_ENTRY(census, table, getPrefsToSend);
     ZB_HOOK_ENTRY(census, table, buildErrorLogPacket);
     ZB_HOOK_ENTRY(census, table, takeLoadabilityResult);
-    ZB_HOOK_ENTRY(census, table, buildRemoteTagRecord);
+    ZB_HOOK_ENTRY(census, table, writeRemoteTagReply);
     ZB_HOOK_ENTRY(census, table, findProbeValue);
     ZB_HOOK_ENTRY(census, table, configuredVIPath);
     ZB_HOOK_ENTRY(census, table, ezbHasLoggedErrors);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "manager/memory/MemoryManager.h"
 #include "manager/path/PathManager.h"
@@ -36,8 +37,11 @@ struct RTBuildHooks {
     MgErr (*buildErrorLogPacket)(RTBuild& b) = nullptr;
     // 1207: the protocol's pending loadability result, taken over.
     UHandle (*takeLoadabilityResult)(RTProtocol* protocol) = nullptr;
-    // 1214: the remote tag record with its tag list.
-    MgErr (*buildRemoteTagRecord)(RTBuild& b) = nullptr;
+    // 1214 and the front-panel 62: the tail of the remote tag record in
+    // six words, with its tag list when the client known by its address
+    // text and id must be sent it.
+    MgErr (*writeRemoteTagReply)(uintptr_t const* words, unsigned char const* address, int32_t id,
+                                 std::vector<uint8_t>* tail) = nullptr;
     // 1186/1218: the data and type of probe `probe` (its after-probe data
     // when asked), under the data space's mutex for the caller.
     bool (*findProbeValue)(DSHeader* ds, int32_t probe, bool afterProbe, void** data, TDR* type) = nullptr;

@@ -2,8 +2,10 @@
 // protocol.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "context/app/ZBContext.h"
+#include "context/target/ZBTarget.h"
 #include "context/execbehavior/RTOpCodes.h"
 #include "context/execbehavior/RTProtocol.h"
 #include "manager/memory/MemoryManager.h"
@@ -280,7 +282,18 @@ MgErr BuildErrorListRequest(RTBuild& b) {
     return mgNoErr;
 }
 
+// The host is known to the tag lists by its context's target URL, with id 0.
 MgErr BuildRemoteTagList(RTBuild& b) {
-    auto const build = GetRTBuildHooks().buildRemoteTagRecord;
-    return build ? build(b) : mgNoErr;
+    auto const write = GetRTBuildHooks().writeRemoteTagReply;
+    if (!write)
+        return mgNoErr;
+    ZBTarget* const target = b.msg->context ? b.msg->context->GetZBTarget() : nullptr;
+    static unsigned char const kNoAddress[] = "";
+    std::vector<uint8_t> tail;
+    if (MgErr const err = write(&b.msg->params[0], target ? target->URL() : kNoAddress, 0, &tail))
+        return err;
+    if (MgErr const err = b.AllocTail(static_cast<int32_t>(tail.size())))
+        return err;
+    std::memcpy(b.Tail(), tail.data(), tail.size());
+    return mgNoErr;
 }

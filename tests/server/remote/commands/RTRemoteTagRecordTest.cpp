@@ -2,6 +2,8 @@
 // tail reaches the reply's builder in its six words.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "context/execbehavior/RTOpCodes.h"
 #include "server/remote/RTCommandTestSupport.h"
 #include "server/remote/commands/RTCommandHooks.h"
@@ -31,11 +33,11 @@ protected:
                 record[i] = BE32(tail + 4 * i);
             return MgErr{mgNoErr};
         };
-        GetRTBuildHooks().buildRemoteTagRecord = [](RTBuild& b) {
-            if (MgErr const err = b.AllocTail(4 * kWords))
-                return err;
+        GetRTBuildHooks().writeRemoteTagReply = [](uintptr_t const* words, unsigned char const*, int32_t,
+                                                   std::vector<uint8_t>* tail) {
             for (int i = 0; i < kWords; ++i)
-                b.SetT(static_cast<size_t>(4 * i), static_cast<uint32_t>(b.P(i)));
+                for (int shift = 24; shift >= 0; shift -= 8)
+                    tail->push_back(static_cast<uint8_t>(words[i] >> shift));
             return MgErr{mgNoErr};
         };
     }

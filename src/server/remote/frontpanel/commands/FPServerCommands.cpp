@@ -20,6 +20,7 @@
 #include "server/remote/frontpanel/virequest/FPVIUpload.h"
 #include "server/remote/frontpanel/virequest/FPVIRequest.h"
 #include "server/remote/frontpanel/debug/RDProtocolGlobals.h"
+#include "server/remote/commands/RTCommandHooks.h"
 
 static const char _rcsid_[] = "";
 
@@ -154,6 +155,18 @@ int32_t FPServerConnection::PerformReceived(MgErr err) {
     case kFPClientTwoButtonAlertAck:
         FPPFinishDialog(this, received.Arg(0), received.Arg(1) != 0);
         break;
+    case kFPClientMsg61: {
+        // The request's tail into the reply's parameters; a tail that holds
+        // none is answered for a zero record.
+        FPMsgInfo reply;
+        InitMsgInfo(&reply, kFPServerMsg62, 0, 0);
+        if (auto const read = GetRTCommandHooks().readRemoteTagRecord) {
+            std::span<uint8_t const> const tail = ReceivedTail();
+            read(tail.data(), static_cast<int32_t>(tail.size()), reply.params);
+        }
+        SendPacket(&reply, 0);
+        break;
+    }
     case kFPAckWindow:
         lastAckedByPeer = received.RefSeqNo();
         windowShut.End();

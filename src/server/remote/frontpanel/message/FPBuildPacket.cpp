@@ -16,6 +16,7 @@
 #include "manager/files/FileBufs.h"
 #include "manager/files/FileManager.h"
 #include "manager/memory/OutputBuf.h"
+#include "manager/net/NetAddress.h"
 #include "manager/path/PathManager.h"
 #include "manager/numeric/ByteOrder.h"
 #include "manager/report/DebugStream.h"
@@ -27,6 +28,7 @@
 #include "server/remote/frontpanel/packet/FPMsgLayout.h"
 #include "server/remote/frontpanel/packet/FPPacketTail.h"
 #include "server/remote/frontpanel/packet/FPProbeValue.h"
+#include "server/remote/messages/RTBuildHooks.h"
 #include "server/remote/paneldata/RTBlocks.h"
 #include "server/remote/paneldata/RTPanelData.h"
 #include "server/remote/paneldata/RTPanelTables.h"
@@ -68,6 +70,7 @@ enum class Tail : uint8_t {
     kProbeValue,     // the value of probe P0
     kIdentity,       // the flattened identity of the VI
     kLibrary,        // identity, length and file bytes of the library of cookie viRef
+    kTagRecord,      // the remote tag record of P0 .. P5 for the client
 };
 
 struct WordFrom {
@@ -121,6 +124,7 @@ Row const kRows[] = {
     {58, Tail::kNone, {{h20, 0, false}}},
     {59, Tail::kImageOfP1, {{h20, 0, false}, {h24, 2, false}}},
     {60, Tail::kNone, {{h24, 2, false}}},
+    {62, Tail::kTagRecord, {}},
     {63, Tail::kImageNamed, {}},
     {64, Tail::kNone, {}},
     {66, Tail::kNone, {}},
@@ -262,6 +266,7 @@ private:
     MgErr ProbeValue(uint32_t* tailLength);
     MgErr Identity(uint32_t* tailLength);
     MgErr Library(uint32_t* tailLength);
+    MgErr TagRecord(uint32_t* tailLength);
     MgErr Image(VirtualInstrument* vi, unsigned char const* name, uint32_t* tailLength);
 
     VirtualInstrument* VI() { return PanelResolveVIRef(m_msg.viRefS); }
@@ -570,6 +575,21 @@ MgErr Builder::Image(VirtualInstrument* vi, unsigned char const* name, uint32_t*
     return FPBuildVIImage(&m_conn, vi, m_header, name, tailLength);
 }
 
+// The client is known to the tag lists by its address as dotted text (no
+// name look-up on its message's way) and its port.
+MgErr Builder::TagRecord(uint32_t* tailLength) {
+    auto const write = GetRTBuildHooks().writeRemoteTagReply;
+    if (!write)
+        return mgNoErr;
+    unsigned char address[256] = {};
+    if (MgErr const err = NCIPToStr2(m_conn.ipAddr, address, 1))
+        return err;
+    std::vector<uint8_t> tail;
+    if (MgErr const err = write(m_msg.params, address, m_conn.port, &tail))
+        return err;
+    return Bytes(tail.data(), static_cast<uint32_t>(tail.size()), tailLength);
+}
+
 MgErr Builder::Tail_(Tail kind, uint32_t* tailLength) {
     switch (kind) {
     case Tail::kNone:
@@ -642,6 +662,8 @@ MgErr Builder::Tail_(Tail kind, uint32_t* tailLength) {
         return Identity(tailLength);
     case Tail::kLibrary:
         return Library(tailLength);
+    case Tail::kTagRecord:
+        return TagRecord(tailLength);
     }
     return mgNoErr;
 }

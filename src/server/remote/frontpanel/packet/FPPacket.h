@@ -82,6 +82,8 @@ enum FPOpCode : uint32_t {
     kFPServerControlTime = 58,
     kFPReserved59 = 59,
     kFPClientSubPanelDownloadAck = 60,
+    kFPClientMsg61 = 61,
+    kFPServerMsg62 = 62,
     kFPServerInsertSubPanelVI = 63,
     kFPClientRequestDbgVIs = 65,
     kFPReqNodeFlags = 66,
