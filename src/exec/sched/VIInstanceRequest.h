@@ -1,6 +1,6 @@
 // The request for another instance of a busy subroutine VI, for call sites
-// that allow one. The code procedures of clone instances serve it from a
-// layer above, which installs its procedure at start-up.
+// that allow one. Nothing makes such instances yet: without a procedure the
+// request answers none.
 #pragma once
 
 #include <cstdint>
