@@ -120,7 +120,10 @@ struct Transfer {
     MagicCookie_t queue = 0;
     std::atomic<int32_t> failures{0};
     alignas(64) int64_t sum = 0;  // of what the consumer received
-    Signal finished;
+    // Set by each side as its last act: the consumer can take the last item
+    // before the producer has counted it, and a round that started then
+    // would reset the count under a producer still looping.
+    Signal finished, produced;
 };
 Transfer* gTransfer = nullptr;
 
@@ -141,6 +144,7 @@ uintptr_t Producer(void*, void*, void* qe, void*) {
         }
         ++a.done;
     }
+    gTransfer->produced.Set();
     return 0;
 }
 
@@ -236,6 +240,7 @@ void BM_QueueProducerConsumer(benchmark::State& state) {
             EnqPrRunQ(3, consumer.Element());
             EnqPrRunQ(2, producer.Element());
             transfer.finished.Take();
+            transfer.produced.Take();
             ++rounds;
         },
         [&] {
