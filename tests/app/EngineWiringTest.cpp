@@ -60,16 +60,16 @@ struct Unwired {
 };
 
 constexpr Unwired kUnwired[] = {
-    {"VICodeVIServices.hasParamSource", "parameter sources of probe VIs (the VI names the field; nothing sets it)"},
-    {"ExecPanelDataServices.setUpDCODatum", "front-panel data objects (the element types of a datum)"},
-    {"FPDataHooks.rtRemotePanelUpdate", "front-panel heaps (display updates go to an attached panel; none is attached here)"},
+    {"ExecPanelDataServices.setUpDCODatum", "front-panel data objects: the VI's Init names the set-up of a datum "
+     "(its element types, the header's panel-notification byte) without saying what either becomes"},
     {"ExecRunServices.hasCloneInstances", "clone instances of VIs (the VI names the list; nothing makes it)"},
     {"ExecRunServices.createCloneInstances", "clone instances of VIs (the VI names the list; nothing makes it)"},
-    {"ExecRunServices.prepareFrontPanel", "front-panel object heaps (a panel prepared for a data space)"},
-    {"ExecRunServices.rebindDCOs", "front-panel object heaps (DCOs bound to their panel objects)"},
+    {"ExecRunServices.prepareFrontPanel", "front-panel object heaps: the loader keeps none; the panel "
+     "prepared is one that clone instances make, and no work is given the preparation beyond its name"},
     {"ExecRunServices.libraryHoldsForCompile", "project libraries (a member VI held for compiling)"},
     {"ExecRunServices.compileNoLongerPending", "compiler of VIs (a VI told that its compile is no longer pending)"},
-    {"ExecRunServices.updateDCOTypesFromDS", "front-panel data objects (their types refreshed from the data space)"},
+    {"ExecRunServices.updateDCOTypesFromDS", "front-panel data objects: named only; here they read their "
+     "types through the type map at every use, and the shrink joined to it is shrinkDCOData's"},
     {"ExecRunServices.continuousRunRestart", "host-target protocol (a notice for the restart of a continuous run)"},
     {"ExecRunServices.rtSetAllDflts", "host side of the host-target protocol (no context of a target executes remotely)"},
     {"ExecDebugServices.endPanelDebugging", "panel observers and breakpoints"},
@@ -77,10 +77,9 @@ constexpr Unwired kUnwired[] = {
     {"VIExecStates.debugConnectionActive", "remote-debugging server"},
     {"ExecCommandServices.reportResetToHost", "VI notices of the host-target protocol (the reset of a data space)"},
     {"ExecCommandServices.firstCloneInstance", "clone instances of VIs (the VI names the list; nothing makes it)"},
-    {"ExecCommandServices.applyVIState", "front-panel data (the panel operations of a running or idle VI)"},
+    {"ExecCommandServices.applyVIState", "panel windows: the user-interface operation of a running or "
+     "idle VI's panel, empty on this headless target"},
     {"MainEventServices.updateVIExecStateAfterRun", "VI execution states: no work given it yet"},
-    {"RTCommandHooks.attachFPHeap", "front-panel heaps (the data space's panel field holds the VI's panel, not a heap number)"},
-    {"RTCommandHooks.setDCODefault", "front-panel data (defaults by compiled code)"},
     {"MainEventServices.rtEmbLaunchDone", "host-target protocol: named, with no work given it"},
 };
 
