@@ -77,8 +77,8 @@ constexpr Unwired kUnwired[] = {
     {"VIExecStates.debugConnectionActive", "remote-debugging server"},
     {"ExecCommandServices.reportResetToHost", "VI notices of the host-target protocol (the reset of a data space)"},
     {"ExecCommandServices.firstCloneInstance", "clone instances of VIs (the VI names the list; nothing makes it)"},
-    {"ExecCommandServices.applyVIState", "panel windows: the user-interface operation of a running or "
-     "idle VI's panel, empty on this headless target"},
+    {"ExecCommandServices.applyVIState", "VI execution states: a state applied on the user-interface "
+     "system is message 9's work (updateVIExecStateAfterRun), which has none; a panel window's is empty here"},
     {"MainEventServices.updateVIExecStateAfterRun", "VI execution states: no work given it yet"},
     {"MainEventServices.rtEmbLaunchDone", "host-target protocol: named, with no work given it"},
 };
