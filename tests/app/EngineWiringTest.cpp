@@ -68,8 +68,8 @@ constexpr Unwired kUnwired[] = {
      "prepared is one that clone instances make, and no work is given the preparation beyond its name"},
     {"ExecRunServices.libraryHoldsForCompile", "project libraries (a member VI held for compiling)"},
     {"ExecRunServices.compileNoLongerPending", "compiler of VIs (a VI told that its compile is no longer pending)"},
-    {"ExecRunServices.updateDCOTypesFromDS", "front-panel data objects: named only; here they read their "
-     "types through the type map at every use, and the shrink joined to it is shrinkDCOData's"},
+    {"ExecRunServices.updateDCOTypesFromDS", "front-panel data objects: only named (types refreshed, data "
+     "shrunk); here types are read through the type map at each use, the shrink is shrinkDCOData's"},
     {"ExecRunServices.continuousRunRestart", "host-target protocol (a notice for the restart of a continuous run)"},
     {"ExecRunServices.rtSetAllDflts", "host side of the host-target protocol (no context of a target executes remotely)"},
     {"ExecDebugServices.endPanelDebugging", "panel observers and breakpoints"},
