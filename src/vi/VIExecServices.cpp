@@ -46,6 +46,10 @@ void InstallVIExecServices() {
     s.viCodeHandle = [](VirtualInstrument const* vi) { return static_cast<void*>(vi->GetCodeHandle()); };
     gVICodeVIHooks.mainDataSpace.store([](VirtualInstrument const* vi) { return vi->GetDataBlock(); });
     gVICodeVIHooks.conPane.store([](VirtualInstrument const* vi) { return vi->GetConPaneTD(); });
+    // A standard VI hooked as a custom probe takes its parameters from the
+    // data space it probes: its runs start with them and end by releasing
+    // the caller that waits for the probe.
+    gVICodeVIHooks.hasParamSource.store([](VirtualInstrument const* vi) { return vi->GetProbedDS() != nullptr; });
     gVICodeVIHooks.afterProbesWanted.store(
         [](VirtualInstrument const* vi) { return (vi->GetVIInstrState() & kAfterProbesWanted) != 0; });
     gVICodeVIHooks.dropAfterProbes.store(

@@ -60,16 +60,16 @@ struct Unwired {
 };
 
 constexpr Unwired kUnwired[] = {
-    {"VICodeVIServices.hasParamSource", "parameter sources of probe VIs (the VI names the field; nothing sets it)"},
-    {"ExecPanelDataServices.setUpDCODatum", "front-panel data objects (the element types of a datum)"},
-    {"FPDataHooks.rtRemotePanelUpdate", "front-panel heaps (display updates go to an attached panel; none is attached here)"},
+    {"ExecPanelDataServices.setUpDCODatum", "front-panel data objects: the VI's Init names the set-up of a datum "
+     "(its element types, the header's panel-notification byte) without saying what either becomes"},
     {"ExecRunServices.hasCloneInstances", "clone instances of a clone VI: named, with no work given it (what the list holds, where a VI keeps it)"},
     {"ExecRunServices.createCloneInstances", "clone instances of a clone VI: named, with no work given it (what its first reservation makes, and whose panel it hands back)"},
-    {"ExecRunServices.prepareFrontPanel", "front-panel object heaps (a panel prepared for a data space)"},
-    {"ExecRunServices.rebindDCOs", "front-panel object heaps (DCOs bound to their panel objects)"},
+    {"ExecRunServices.prepareFrontPanel", "front-panel object heaps: the loader keeps none; the panel "
+     "prepared is one that clone instances make, and no work is given the preparation beyond its name"},
     {"ExecRunServices.libraryHoldsForCompile", "project libraries (a member VI held for compiling)"},
     {"ExecRunServices.compileNoLongerPending", "compiler of VIs (a VI told that its compile is no longer pending)"},
-    {"ExecRunServices.updateDCOTypesFromDS", "front-panel data objects (their types refreshed from the data space)"},
+    {"ExecRunServices.updateDCOTypesFromDS", "front-panel data objects: only named (types refreshed, data "
+     "shrunk); here types are read through the type map at each use, the shrink is shrinkDCOData's"},
     {"ExecRunServices.continuousRunRestart", "host-target protocol (a notice for the restart of a continuous run)"},
     {"ExecRunServices.rtSetAllDflts", "host side of the host-target protocol (no context of a target executes remotely)"},
     {"ExecDebugServices.endPanelDebugging", "panel observers and breakpoints"},
@@ -77,10 +77,9 @@ constexpr Unwired kUnwired[] = {
     {"VIExecStates.debugConnectionActive", "remote-debugging server"},
     {"ExecCommandServices.reportResetToHost", "VI notices of the host-target protocol (the reset of a data space)"},
     {"ExecCommandServices.firstCloneInstance", "clone instances of a VI: named, with no work given it (the list whose first data space Reset and Resume would take)"},
-    {"ExecCommandServices.applyVIState", "front-panel data (the panel operations of a running or idle VI)"},
+    {"ExecCommandServices.applyVIState", "VI execution states: a state applied on the user-interface "
+     "system is message 9's work (updateVIExecStateAfterRun), which has none; a panel window's is empty here"},
     {"MainEventServices.updateVIExecStateAfterRun", "VI execution states: no work given it yet"},
-    {"RTCommandHooks.attachFPHeap", "front-panel heaps (the data space's panel field holds the VI's panel, not a heap number)"},
-    {"RTCommandHooks.setDCODefault", "front-panel data (defaults by compiled code)"},
     {"MainEventServices.rtEmbLaunchDone", "host-target protocol: named, with no work given it"},
 };
 

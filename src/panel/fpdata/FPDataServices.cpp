@@ -2,6 +2,7 @@
 
 #include <type_traits>
 
+#include "exec/dataspace/DCOAccess.h"
 #include "exec/dataspace/DataSpace.h"
 #include "exec/sched/CodeProcBoundary.h"
 #include "exec/sched/ExecPanelData.h"
@@ -91,6 +92,13 @@ void InstallFPDataServices() {
     gExecRunHooks.processUpdateQueue.store([](DataSpace* ds) { fp::ProcessUpdateQueue(ds, ds->VI(), 0); });
     gExecRunHooks.updateDCOFromDS.store([](DSHeader* ds, int32_t index) { fp::UpdateDCOFromDS(ds, index, 0); });
     gExecRunHooks.shrinkDCOData.store(fp::ShrinkDCOData);
+    // A panel attached to the data space, or none: each object's notify
+    // flags follow it and the VI's remote-panel observers.
+    gExecRunHooks.rebindDCOs.store([](DataSpace* ds, void* panel, int32_t mode) {
+        DSHeader* const h = ds ? ds->Header() : nullptr;
+        for (int32_t i = 0, n = h ? DCOCount(h) : 0; i < n; ++i)
+            fp::SetDCOPanelNotify(ds, panel, i, mode);
+    });
     VILifeHooks& life = GetVILifeHooks();
     life.newHeapUpdateQueue.store([](int32_t entries) -> void* { return fp::NewHeapUpdateQueue(entries); });
     life.disposeHeapUpdateQueue.store(

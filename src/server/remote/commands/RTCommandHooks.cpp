@@ -1,6 +1,7 @@
 #include "server/remote/commands/RTCommandHooks.h"
 
 #include "exec/dataspace/DataSpace.h"
+#include "panel/fpdata/FPDataHooks.h"
 #include "server/remote/download/RTHostView.h"
 #include "server/remote/paneldata/RTVISenders.h"
 
@@ -46,6 +47,11 @@ void InstallRTHostViewHooks() {
         }
     };
     hooks.scheduleDCOUpdate = [](VirtualInstrument* vi, int32_t index) { RTSendRequestedDisplayUpdate(vi, index); };
+    // A panel update carried out for a data space whose panel the host shows.
+    gFPDataHooks.rtRemotePanelUpdate.store([](DataSpace* ds, int32_t index) {
+        if (ds)
+            RTSendDisplayUpdate(ds->VI(), index);
+    });
     hooks.clearChartHistory = [](VirtualInstrument* vi, int32_t object, int32_t chart) {
         RTSendChartHistoryCleared(vi, object, chart);
     };

@@ -59,11 +59,13 @@ RTCommandHooks& GetRTCommandHooks();
 // The entries still empty, as "RTCommandHooks.entry".
 HookNames EmptyRTCommandHooks();
 // Fills the dispatch's hooks on the host's view: the data-space bytes and
-// the panel messages of a VI.
+// the panel messages of a VI, with the display updates of the panels the
+// host shows.
 void InstallRTHostViewHooks();
 // Fills the hooks the execution system answers: go rights, the go procedure
 // of the VI's context, resume and retry of queue elements, and the end of
 // profiling.
 void InstallRTCommandExecHooks();
-// Fills the hook on the operation flags of front-panel objects.
+// Fills the hooks on front-panel objects: their operation flags, their
+// defaults set by the VI's code, and the host's panel of a data space.
 void InstallRTCommandDCOHooks();

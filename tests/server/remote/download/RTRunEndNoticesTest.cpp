@@ -8,11 +8,13 @@
 #include "exec/dataspace/DataSpace.h"
 #include "exec/kernel/TopLevelRun.h"
 #include "exec/sched/VIExecState.h"
+#include "panel/fpdata/FPDataHooks.h"
 #include "server/remote/RTHostLoadFixture.h"
 #include "server/remote/RTLoopbackSupport.h"
 #include "server/remote/commands/RTCommandHandlers.h"
 #include "server/remote/commands/RTCommandHooks.h"
 #include "server/remote/download/RTRunEndNotices.h"
+#include "support/HookSlotsRestored.h"
 #include "wire/HTPHostRun.h"
 #include "wire/HTPWire.h"
 
@@ -192,4 +194,39 @@ TEST_F(RTRunEndNoticesTest, AUserUpdateSetsTheControlOrIsRefused) {
     }
 }
 
+
+// The host's heap status attaches its panel to the data space; a panel
+// update carried out there then sends the object's value, while the host
+// shows the panel.
+TEST_F(RTRunEndNoticesTest, APanelUpdateOfAPanelTheHostShowsSendsTheValue) {
+    ZB_SKIP_WITHOUT_CODE();
+    VirtualInstrument* const vi = SumCall(55);
+    ASSERT_NE(vi, nullptr);
+    Drain();
+    HookSlotsRestored const slots;
+    RTCommandHooks const saved = GetRTCommandHooks();
+    InstallRTHostViewHooks();
+    InstallRTCommandDCOHooks();
+    DataSpace* const ds = vi->GetDataBlock();
+    GetRTCommandHooks().attachFPHeap(ds, 5);
+    EXPECT_EQ(ds->Header()->frontPanel, reinterpret_cast<void*>(uintptr_t{5}));
+    auto const update = gFPDataHooks.rtRemotePanelUpdate.load();
+    ASSERT_NE(update, nullptr);
+    for (uint8_t shown : {1, 0}) {
+        ds->Life().hostWindowOpen = shown;
+        update(ds, kSum);
+        std::vector<Packet> const sent = Built();
+        ASSERT_EQ(sent.size(), size_t{shown}) << int(shown);
+        if (!shown)
+            continue;
+        EXPECT_EQ(sent[0].message.header.opCode, uint32_t(kOpScheduleUpdateDCODisplay));
+        EXPECT_EQ(sent[0].message.header.Param(36), uint32_t(kSum));
+        int32_t value = 0;
+        EXPECT_TRUE(wire::HTPDisplayInt32(sent[0].message, &value));
+        EXPECT_EQ(value, 55);
+    }
+    GetRTCommandHooks().attachFPHeap(ds, 0);
+    EXPECT_EQ(ds->Header()->frontPanel, nullptr);
+    GetRTCommandHooks() = saved;
+}
 }  // namespace ZB_FILE_LOCAL
