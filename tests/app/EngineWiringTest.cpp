@@ -71,7 +71,6 @@ constexpr Unwired kUnwired[] = {
     {"ExecRunServices.compileNoLongerPending", "compiler of VIs: named by the constant message of a VI, with no work given it (this target compiles nothing)"},
     {"ExecRunServices.updateDCOTypesFromDS", "front-panel data objects (their types refreshed from the data space)"},
     {"ExecRunServices.rtSetAllDflts", "host side of the host-target protocol: a context that executes remotely sends the defaults request (66), which a target only receives"},
-    {"ExecDebugServices.endPanelDebugging", "panel observers and breakpoints: reached only for a VI whose panel is open for running (0x100), a bit the end of debugging reads in the execution-state word where nothing sets it; the breakpoint layer is given no end-of-debugging work"},
     {"exec.SetRequestVIInstance", "clone instances of subroutine VIs (another instance for a busy callee)"},
     {"ExecCommandServices.reportResetToHost", "VI notices of the host-target protocol: the report of a data space's reset is named with no message for it (a host hears of resets through the reset requests' answers and the clean-up notices)"},
     {"ExecCommandServices.firstCloneInstance", "clone instances of VIs (the VI names the list; nothing makes it)"},

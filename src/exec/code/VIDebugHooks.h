@@ -40,7 +40,7 @@ struct ExecDebugHooks {
 
 extern ExecDebugHooks gExecDebugHooks;
 
-// Bits of the execution-state word the debugger uses.
+// Bits of the instrument-state word the debugger uses.
 inline constexpr uint32_t kVIStateQueuedToRun = 0x80;
 inline constexpr uint32_t kVIStatePanelOpenToRun = 0x100;
 
