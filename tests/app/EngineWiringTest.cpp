@@ -66,21 +66,18 @@ constexpr Unwired kUnwired[] = {
     {"ExecRunServices.createCloneInstances", "clone instances of a clone VI: named, with no work given it (what its first reservation makes, and whose panel it hands back)"},
     {"ExecRunServices.prepareFrontPanel", "front-panel object heaps: the loader keeps none; the panel "
      "prepared is one that clone instances make, and no work is given the preparation beyond its name"},
-    {"ExecRunServices.libraryHoldsForCompile", "project libraries (a member VI held for compiling)"},
-    {"ExecRunServices.compileNoLongerPending", "compiler of VIs (a VI told that its compile is no longer pending)"},
+    {"ExecRunServices.libraryHoldsForCompile", "project libraries: named by the constant message of a VI, and no library operation holds a member VI for compiling (VIs arrive compiled)"},
+    {"ExecRunServices.compileNoLongerPending", "compiler of VIs: named by the constant message of a VI, with no work given it (this target compiles nothing)"},
     {"ExecRunServices.updateDCOTypesFromDS", "front-panel data objects: only named (types refreshed, data "
      "shrunk); here types are read through the type map at each use, the shrink is shrinkDCOData's"},
-    {"ExecRunServices.continuousRunRestart", "host-target protocol (a notice for the restart of a continuous run)"},
-    {"ExecRunServices.rtSetAllDflts", "host side of the host-target protocol (no context of a target executes remotely)"},
-    {"ExecDebugServices.endPanelDebugging", "panel observers and breakpoints"},
+    {"ExecRunServices.rtSetAllDflts", "host side of the host-target protocol: a context that executes remotely sends the defaults request (66), which a target only receives"},
     {"exec.SetRequestVIInstance", "another instance of a busy subroutine VI: named, with no work given it (who makes it, and the number the caller's error stop is handed)"},
-    {"VIExecStates.debugConnectionActive", "remote-debugging server"},
-    {"ExecCommandServices.reportResetToHost", "VI notices of the host-target protocol (the reset of a data space)"},
+    {"ExecCommandServices.reportResetToHost", "VI notices of the host-target protocol: the report of a data space's reset is named with no message for it (a host hears of resets through the reset requests' answers and the clean-up notices)"},
     {"ExecCommandServices.firstCloneInstance", "clone instances of a VI: named, with no work given it (the list whose first data space Reset and Resume would take)"},
     {"ExecCommandServices.applyVIState", "VI execution states: a state applied on the user-interface "
      "system is message 9's work (updateVIExecStateAfterRun), which has none; a panel window's is empty here"},
-    {"MainEventServices.updateVIExecStateAfterRun", "VI execution states: no work given it yet"},
-    {"MainEventServices.rtEmbLaunchDone", "host-target protocol: named, with no work given it"},
+    {"MainEventServices.updateVIExecStateAfterRun", "VI execution states: the user-interface half of a running or idle announcement, named with no work beyond the panel operations of applyVIState"},
+    {"MainEventServices.rtEmbLaunchDone", "host-target protocol: called at the end of a built application's launch, and no host-target operation is given for it"},
 };
 
 class EngineWiringTest : public SandboxedEngineTest {};

@@ -110,7 +110,7 @@ bool RunsRemotely(DSHeader const* ds) {
 }
 
 bool PanelOpenToRun(DSHeader const* ds) {
-    return (ExecVIExecState(VIOf(ds)) & kVIStatePanelOpenToRun) != 0;
+    return (ExecVIInstrState(VIOf(ds)) & kVIStatePanelOpenToRun) != 0;
 }
 
 }  // namespace
@@ -282,10 +282,10 @@ void ReleaseParkedElementsLocked(DSHeader* ds) {
 }
 
 void EndVIDebugging(VirtualInstrument* vi) {
-    uint32_t const state = ExecVIExecState(vi);
+    uint32_t const state = ExecVIInstrState(vi);
     if (!(state & kVIStatePanelOpenToRun))
         return;
-    ExecSetVIExecState(vi, state & ~kVIStatePanelOpenToRun);
+    ExecSetVIInstrState(vi, state & ~kVIStatePanelOpenToRun);
     Tell(gExecDebugHooks.endPanelDebugging, vi);
     if (!(state & kVIStateQueuedToRun)) {
         DataSpace* const main = VICodeMainDataSpace(vi);

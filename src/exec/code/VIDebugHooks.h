@@ -24,8 +24,8 @@ struct ExecDebugHooks {
     HookSlot<void (*)(VirtualInstrument* vi)> viPaused{"ExecDebugServices.viPaused"};
     // The end of a data space's pending waits (a reset).
     HookSlot<void (*)(DSHeader* ds)> endPendingWaits{"ExecDebugServices.endPendingWaits"};
-    // The panel observer of a VI whose debugging ends is released and the
-    // breakpoint layer told.
+    // The debugging of a VI whose panel was open for running ended: its
+    // remote panels are told.
     HookSlot<void (*)(VirtualInstrument* vi)> endPanelDebugging{"ExecDebugServices.endPanelDebugging"};
     // The remote debugger and remote panels: an element stopped at a node,
     // was released, left the highlight list; the debugging of a VI ended.
@@ -40,7 +40,7 @@ struct ExecDebugHooks {
 
 extern ExecDebugHooks gExecDebugHooks;
 
-// Bits of the execution-state word the debugger uses.
+// Bits of the instrument-state word the debugger uses.
 inline constexpr uint32_t kVIStateQueuedToRun = 0x80;
 inline constexpr uint32_t kVIStatePanelOpenToRun = 0x100;
 

@@ -34,6 +34,7 @@
 #include "server/remote/connections/RTConnection.h"
 #include "server/remote/connections/RTConnectionIO.h"
 #include "server/remote/connections/RTEstablish.h"
+#include "server/remote/connections/RTHostDebugsVI.h"
 #include "server/remote/connections/RTListener.h"
 #include "server/remote/connections/RTProtocolPart.h"
 #include "server/remote/connections/RTSingleStep.h"
@@ -147,6 +148,7 @@ void InstallRemoteServices() {
     InstallRTHostNotices();
     InstallRTObserverNotices();
     InstallRTChannelLinkHooks();
+    InstallRTHostDebugsVI();
     InstallRTHostViewHooks();
     InstallRTCommandExecHooks();
     InstallRTCommandDCOHooks();

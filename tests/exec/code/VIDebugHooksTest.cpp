@@ -143,7 +143,7 @@ TEST_F(DebugTest, ReleasedElementsGoBackToTheirContextsAndLeaveTheHighlightList)
         vi.Clone(i)->owner = home.get();
         ASSERT_EQ(SingleNodeExec(vi.Clone(i), 0, 0, 0, 5, 6), 1);
     }
-    static_cast<VirtualInstrument*>(vi.H()->vi)->SetExecState(kVIStatePanelOpenToRun);
+    static_cast<VirtualInstrument*>(vi.H()->vi)->SetVIInstrState(kVIStatePanelOpenToRun);
     Told().clear();
     ReleaseParkedElementsLocked(vi.H());
     EXPECT_EQ(ExecQCount(vi.H()->waitQueue), 0);
@@ -176,9 +176,14 @@ TEST_F(DebugTest, TheEndOfDebuggingReleasesAndForgetsUnlessTheVIIsQueuedToRun) {
         vi.NodeEntry(5) = 0x02;
         vi.Clone(0)->owner = home.get();
         ASSERT_EQ(SingleNodeExec(vi.Clone(0), 0, 0, 0, 5, 6), 1);
-        v->SetExecState(kVIStatePanelOpenToRun | (queued ? kVIStateQueuedToRun : 0) | 0x2);
+        // The bits are the instrument-state word's; the execution-state word
+        // may hold 0x100 of its own and leaves debugging alone.
+        v->SetExecState(kVIStatePanelOpenToRun | 0x2);
         EndVIDebugging(v);
-        EXPECT_EQ(v->GetExecState(), (queued ? kVIStateQueuedToRun : 0) | 0x2);
+        EXPECT_EQ(home.Queued().size(), 0u) << "not open for running";
+        v->SetVIInstrState(kVIStatePanelOpenToRun | (queued ? kVIStateQueuedToRun : 0) | 0x2);
+        EndVIDebugging(v);
+        EXPECT_EQ(v->GetVIInstrState(), (queued ? kVIStateQueuedToRun : 0) | 0x2);
         EXPECT_EQ(home.Queued().size(), queued ? 0u : 1u);
         EXPECT_EQ(vi.H()->highlightTable == nullptr, !queued);
         // Once ended, nothing more to do.

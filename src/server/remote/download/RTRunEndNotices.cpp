@@ -48,6 +48,11 @@ void RTTellHostRunEnded(VirtualInstrument* vi) {
     RTSendPanelValues(vi);
 }
 
+void RTTellHostRunRestarted(DataSpace* ds) {
+    RTSendPanelValues(ds ? ds->VI() : nullptr);
+}
+
 void InstallRTRunEndNotices() {
     gExecRunHooks.sendVITreeState.store(RTTellHostRunEnded);
+    gExecRunHooks.continuousRunRestart.store(RTTellHostRunRestarted);
 }

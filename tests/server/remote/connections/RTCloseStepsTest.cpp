@@ -155,11 +155,11 @@ TEST_F(RTCloseStepsTest, VIsLoseTheirChannelAndTheirRemoteDebugging) {
     VirtualInstrument* const b = VI("b.vi");
     a->GetLinkObj()->SetEzbChannel(5);
     b->GetLinkObj()->SetEzbChannel(6);
-    ExecSetVIExecState(a, ExecVIExecState(a) | kVIStatePanelOpenToRun | kVIStateQueuedToRun);
+    ExecSetVIInstrState(a, ExecVIInstrState(a) | kVIStatePanelOpenToRun | kVIStateQueuedToRun);
     RTReleaseContextVIs(m_chain->context);
     EXPECT_EQ(a->GetLinkObj()->GetEzbChannel(), 0);
     EXPECT_EQ(b->GetLinkObj()->GetEzbChannel(), 0);
-    EXPECT_EQ(ExecVIExecState(a) & kVIStatePanelOpenToRun, 0u);
+    EXPECT_EQ(ExecVIInstrState(a) & kVIStatePanelOpenToRun, 0u);
 }
 
 TEST_F(RTCloseStepsTest, HostShownPanelsRevertToLocalObservers) {

@@ -7,6 +7,7 @@
 #include "exec/dataspace/DCOAccess.h"
 #include "exec/dataspace/DataSpace.h"
 #include "exec/kernel/TopLevelRun.h"
+#include "exec/sched/ExecRunServices.h"
 #include "exec/sched/VIExecState.h"
 #include "panel/fpdata/FPDataHooks.h"
 #include "server/remote/RTHostLoadFixture.h"
@@ -114,6 +115,34 @@ TEST_F(RTRunEndNoticesTest, WhileTheHostShowsThePanelEveryValueFollowsTheState) 
     }
     EXPECT_EQ(values[kN], 10);
     EXPECT_EQ(values[kSum], 55);
+}
+
+// A continuous run starts again with its state unchanged: the host that
+// shows the panel gets the values the run wrote back, each object once
+// however many restarts come before the host reads; without the panel,
+// nothing.
+TEST_F(RTRunEndNoticesTest, ARestartOfAContinuousRunSendsOnlyThePanelValues) {
+    ZB_SKIP_WITHOUT_CODE();
+    VirtualInstrument* const vi = SumCall(55);
+    ASSERT_NE(vi, nullptr);
+    auto const restarted = gExecRunHooks.continuousRunRestart.load();
+    ASSERT_EQ(restarted, &RTTellHostRunRestarted) << "installed with the remote services";
+    Drain();
+    restarted(vi->GetDataBlock());
+    EXPECT_TRUE(Built().empty()) << "the host does not show the panel";
+    vi->GetDataBlock()->Life().hostWindowOpen = 1;
+    for (int run = 0; run < 3; ++run)
+        restarted(vi->GetDataBlock());
+    std::vector<Packet> const sent = Built();
+    ASSERT_EQ(sent.size(), 2u);
+    for (int32_t dco : {kN, kSum})
+        EXPECT_EQ(sent[size_t(dco)].message.header.Param(36), uint32_t(dco));
+    EXPECT_TRUE(Of(sent, kOpVIStateInfo).empty());
+    int32_t sum = 0;
+    EXPECT_TRUE(wire::HTPDisplayInt32(sent[kSum].message, &sum));
+    EXPECT_EQ(sum, 55);
+    restarted(nullptr);
+    EXPECT_TRUE(Built().empty());
 }
 
 TEST_F(RTRunEndNoticesTest, AnAskedValueIsSentWhetherOrNotThePanelIsShown) {

@@ -2,6 +2,7 @@
 
 #include "data/arrays/ChartHistoryServices.h"
 #include "editor/vistate/VIStateNotices.h"
+#include "exec/code/VIDebugHooks.h"
 #include "exec/sched/ExecRunServices.h"
 #include "exec/sched/VICodeVIServices.h"
 #include "linker/vihooks/VILifeHooks.h"
@@ -37,6 +38,9 @@ void InstallFPPVIOperations() {
                       [](VirtualInstrument* vi, intptr_t value, intptr_t) { FPPNotifyVIPaused(vi, value); });
     SetVINoticeSender(VINotice::kFPPSendVIStateMessage,
                       [](VirtualInstrument* vi, intptr_t, intptr_t) { FPPSendVIStateMessage(vi); });
+    // A VI whose panel was open for running leaves debugging: its remote
+    // panels learn its state.
+    gExecDebugHooks.endPanelDebugging.store([](VirtualInstrument* vi) { FPPNotifyVIStateChange(vi); });
     GetRTCommandHooks().releaseControl = FPPReleaseControl;
     VILifeHooks& life = GetVILifeHooks();
     life.fppHasPanel.store([](VirtualInstrument* vi) -> int32_t { return FPPVIHasRemotePanel(vi) ? 1 : 0; });

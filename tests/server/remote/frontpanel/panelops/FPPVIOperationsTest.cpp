@@ -10,6 +10,8 @@
 #include "data/arrays/ChartHistoryServices.h"
 #include "editor/vistate/VIExecStates.h"
 #include "editor/vistate/VIStateNotices.h"
+#include "exec/code/VIDebugHooks.h"
+#include "exec/sched/ExecVIServices.h"
 #include "exec/sched/ExecRunServices.h"
 #include "exec/sched/VICodeVIServices.h"
 #include "linker/vihooks/VILifeHooks.h"
@@ -26,8 +28,10 @@
 #include "server/remote/frontpanel/panelops/FPPVIQueries.h"
 #include "support/CapturedReports.h"
 #include "support/HookSlotsRestored.h"
+#include "support/SavedTables.h"
 #include "support/VITestSupport.h"
 #include "server/vis/refs/VIRef.h"
+#include "vi/VIExecServices.h"
 
 namespace ZB_FILE_LOCAL {
 
@@ -136,6 +140,21 @@ TEST_F(FPPVIOperationsTest, OnlyVIsOfTypes2And10To13ShowTheirState) {
         EXPECT_EQ(CountBeforeMarker(0, kFPServerVIState), expected) << "type " << c.type;
     }
     m_vi->SetVIType(VirtualInstrument::kStandardVI);
+}
+
+// The end of the debugging of a VI whose panel was open for running tells
+// every panel the VI's state, once: the mark is gone afterwards.
+TEST_F(FPPVIOperationsTest, TheEndOfAVIsDebuggingReachesEveryPanel) {
+    saved_tables::SavedTables<GetExecVIServices> const services;
+    InstallVIExecServices();
+    m_vi->SetVIInstrState(m_vi->GetVIInstrState() | kVIStatePanelOpenToRun | kVIStateQueuedToRun);
+    for (int i = 0; i < kClients; ++i)
+        EXPECT_EQ(CountBeforeMarker(i, kFPServerVIState), 0);
+    EndVIDebugging(m_vi.get());
+    EndVIDebugging(m_vi.get());
+    EXPECT_EQ(m_vi->GetVIInstrState() & kVIStatePanelOpenToRun, 0u);
+    for (int i = 0; i < kClients; ++i)
+        EXPECT_EQ(CountBeforeMarker(i, kFPServerVIState), 1) << "client " << i;
 }
 
 TEST_F(FPPVIOperationsTest, ClosingTheVISends56ToEachClientAndDropsItsReference) {
