@@ -230,6 +230,12 @@ bool FPPDebugRequest(FPServerConnection* conn, FPPacketHeader const& request, ui
         // that is gone.
         Answer(conn, kFPSetDSNodeDBGFlagsAck, request, request.Error());
         return true;
+    case kFPSetDSNodeFlags:
+        // The flags of a node named by its id need a node list by id, which
+        // this engine's data spaces do not keep (their node flags go by
+        // index, request 73): the client hears that, not a silence.
+        Answer(conn, kFPSetDSNodeFlagsAck, request, mgNotSupported);
+        return true;
     case kFPSetAfterProbesState:
         Answer(conn, kFPSetAfterProbesStateAck, request, SetAfterProbesState(ds, vi, request.Arg(0)));
         return true;

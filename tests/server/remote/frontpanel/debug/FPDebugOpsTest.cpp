@@ -494,4 +494,23 @@ TEST_F(FPDebugOpsTest, CallerForStepOutNamesTheCallersReferenceAndNode) {
     s_caller = nullptr;
 }
 
+// A node's flags by its id: no node list by id is kept, so the request is
+// answered with 53 and changes no node flag.
+TEST_F(FPDebugOpsTest, NodeFlagsByIdAreAnsweredNotSupported) {
+    ASSERT_EQ(m_conn->AddVIRef(kRef, nullptr, 0), mgNoErr);
+    FPPacketHeader request = Request(86, 70, 0);
+    request.w[kFPWordViRef] = kRef;
+    request.w[kFPWordArg0] = 0x4;
+    request.w[kFPWordArg0 + 1] = 1;
+    ASSERT_TRUE(FPPDebugRequest(m_conn, request, nullptr, 0));
+    FPPFrame f;
+    Step(m_client, [&](FPPClient& c) {
+        if (FPPFrame const* g = c.AwaitRefSeq(70, kFPWaitMs))
+            f = *g;
+    });
+    EXPECT_EQ(f.OpCode(), 110u);
+    EXPECT_EQ(f.ViRef(), kRef);
+    EXPECT_EQ(f.Error(), 53);
+}
+
 }  // namespace ZB_FILE_LOCAL
