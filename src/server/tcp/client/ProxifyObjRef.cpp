@@ -27,22 +27,9 @@ constexpr uint16_t kTargetClass = 91;
 // A stand-in made for a reference found in data: the VI keeps it.
 constexpr uint32_t kImplicitObjRef = 0x80000;
 
-MgErr ProxifyAppRef(ProxyApp* proxy, ClientConnection* c, uint32_t remote, uint32_t* local) {
-    if ((*local = c->refPairs.apps.FindLocal(remote)))
-        return mgNoErr;
-    if (MgErr const err = MakeAppRefCookie(proxy, local))
-        return err;
-    if (MgErr const err = c->refPairs.apps.AddPair(*local, remote)) {
-        gAppRefJar.DisposeCookie(*local);
-        return err;
-    }
-    return mgNoErr;
-}
-
 MgErr ProxifyVIRef(ProxifyContext const& ctx, ClientConnection* c, uint32_t remote, uint16_t classId,
                    uint32_t* local) {
-    DebugStream("server/tcpserver", __LINE__, _rcsid_, kDPrintf)
-        << "ProxifyObjRef: need to create proxy for VI Ref " << remote;
+    LogVIRefProxy(remote);
     VIRef* ref = nullptr;
     if (ctx.ownerVI) {
         if (MgErr const err = MakeProxyCalleeVIRef(ctx.app, ctx.ownerVI, &ref, classId))
@@ -100,20 +87,72 @@ MgErr ProxifyObjRef(uint32_t* value, TDR const& type, void* context, Connection*
     auto* const c = dynamic_cast<ClientConnection*>(conn);
     if (!value || !ctx || !ctx->app || !c)
         return mgArgErr;
-    uint16_t const classId = TDRZBObjRefnum(type.GetTDImpPtr(), 1).GetClassId();
+    uint16_t const classId = ProxifiedClassOf(type);
     uint32_t local = 0;
     MgErr err = mgNoErr;
-    if (ZBObjClassIsA(classId, kAppClass))
+    switch (ProxifiedKindOf(classId)) {
+    case kProxifiedApp:
         err = ProxifyAppRef(ctx->app, c, *value, &local);
-    else if (ZBObjClassIsA(classId, kVIClass))
+        break;
+    case kProxifiedVI:
         err = ProxifyVIRef(*ctx, c, *value, classId, &local);
-    else if (ZBObjClassIsA(classId, kProjectClass) || ZBObjClassIsA(classId, kTargetClass))
+        break;
+    case kProxifiedProjectOrTarget:
         err = mgNotSupported;
-    else
+        break;
+    case kProxifiedObject:
         err = ProxifyOtherRef(*ctx, c, *value, classId, &local);
+        break;
+    }
     if (err == mgNoErr)
         *value = local;
     return err;
+}
+
+uint16_t ProxifiedClassOf(TDR const& type) {
+    return TDRZBObjRefnum(type.GetTDImpPtr(), 1).GetClassId();
+}
+
+ProxifiedKind ProxifiedKindOf(uint16_t classId) {
+    if (ZBObjClassIsA(classId, kAppClass))
+        return kProxifiedApp;
+    if (ZBObjClassIsA(classId, kVIClass))
+        return kProxifiedVI;
+    if (ZBObjClassIsA(classId, kProjectClass) || ZBObjClassIsA(classId, kTargetClass))
+        return kProxifiedProjectOrTarget;
+    return kProxifiedObject;
+}
+
+MgErr ProxifyAppRef(ProxyApp* proxy, ClientConnection* c, uint32_t remote, uint32_t* local) {
+    if (!proxy || !c)
+        return mgArgErr;
+    if ((*local = c->refPairs.apps.FindLocal(remote)))
+        return mgNoErr;
+    if (MgErr const err = MakeAppRefCookie(proxy, local))
+        return err;
+    if (MgErr const err = c->refPairs.apps.AddPair(*local, remote)) {
+        gAppRefJar.DisposeCookie(*local);
+        *local = 0;
+        return err;
+    }
+    return mgNoErr;
+}
+
+void LogVIRefProxy(uint32_t remote) {
+    DebugStream("server/tcpserver", __LINE__, _rcsid_, kDPrintf)
+        << "ProxifyObjRef: need to create proxy for VI Ref " << remote;
+}
+
+MgErr CheckMappedObjRef(ZBObjReference_t local, uint16_t classId) {
+    ZBObjRef* ref = nullptr;
+    if (ZBObjRefResolve(local, &ref) != mgNoErr || ref->classId < 0 || ref->classId > 0xFFFF ||
+        !ZBObjClassIsA(static_cast<uint16_t>(ref->classId), classId))
+        return kObroBadRefErr;
+    return mgNoErr;
+}
+
+bool RecipeClassFits(int32_t recipeClass, uint16_t classId) {
+    return recipeClass > 0 && recipeClass <= 0xFFFF && ZBObjClassIsA(static_cast<uint16_t>(recipeClass), classId);
 }
 
 MgErr ProxifyValue(TDR const& type, void* data, ProxifyContext const& context, Connection* conn) {

@@ -6,10 +6,12 @@
 
 #include <cstdint>
 
+#include "context/app/AppRefCookies.h"
 #include "manager/report/MgErr.h"
 #include "typedesc/core/descriptor/TDHandles.h"
 
 class AppRefCore;
+class ClientConnection;
 class Connection;
 class ProxyApp;
 class VirtualInstrument;
@@ -30,6 +32,24 @@ struct ProxifyContext {
 // client connection or a VI the reference can live on, 2 when memory is
 // short; the value is left as it was on failure.
 MgErr ProxifyObjRef(uint32_t* ref, TDR const& type, void* context, Connection* conn);
+
+// The class of a reference refnum's type and what a proxifier makes of it.
+enum ProxifiedKind { kProxifiedApp, kProxifiedVI, kProxifiedProjectOrTarget, kProxifiedObject };
+uint16_t ProxifiedClassOf(TDR const& type);
+ProxifiedKind ProxifiedKindOf(uint16_t classId);
+
+// The local application reference of the proxy paired with the remote one
+// on the client connection, made when there is none: 1 without proxy or
+// connection, 2 when memory is short.
+MgErr ProxifyAppRef(ProxyApp* proxy, ClientConnection* c, uint32_t remote, uint32_t* local);
+// The debug line of a VI reference about to be made local.
+void LogVIRefProxy(uint32_t remote);
+// Whether a local object reference a mapping names may stand in a value of
+// the class: live, of the class or one derived from it; 1055 otherwise.
+MgErr CheckMappedObjRef(ZBObjReference_t local, uint16_t classId);
+// Whether the class a mapping's recipe names may be made for a value of
+// the class: the class itself or one derived from it.
+bool RecipeClassFits(int32_t recipeClass, uint16_t classId);
 
 // Every reference in the value of the type (null data: nothing) made local
 // by the connection's own proxifier; the first failure, 53 for a
