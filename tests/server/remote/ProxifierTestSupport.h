@@ -63,6 +63,28 @@ protected:
         return ZBObjRefResolve(ref, &out) == mgNoErr ? out : nullptr;
     }
 
+    // Through proxify(value, ownerVI), a VI reference becomes one to the
+    // proxy callee, counted by the proxy and paired as remoteOf(local)
+    // tells; for a plain owner VI or none it is refused (1) and left.
+    template <class Proxify, class RemoteOf>
+    void ExpectVIRefsOfProxyCalleesOnly(Proxify const& proxify, RemoteOf const& remoteOf) {
+        uint32_t const counted = m_proxy->m_viroRefCount;
+        uint32_t value = 0x82;
+        ASSERT_EQ(proxify(&value, Callee()), mgNoErr);
+        VIRef* const local = ResolveVIRef(value);
+        ASSERT_NE(local, nullptr);
+        EXPECT_EQ(local->vi, Callee());
+        EXPECT_EQ(remoteOf(value), 0x82u);
+        EXPECT_EQ(m_proxy->m_viroRefCount, counted + 1);
+        EXPECT_EQ(VIRefRelease(value), mgNoErr);
+        for (VirtualInstrument* other : {m_vi, static_cast<VirtualInstrument*>(nullptr)}) {
+            uint32_t refused = 0x82;
+            EXPECT_EQ(proxify(&refused, other), mgArgErr);
+            EXPECT_EQ(refused, 0x82u);
+        }
+        EXPECT_EQ(m_proxy->m_viroRefCount, counted);
+    }
+
     ProxyApp* m_proxy = nullptr;
     ZBAppReference_t m_app = 0;
     std::atomic<bool> m_release{false};

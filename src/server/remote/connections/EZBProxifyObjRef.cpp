@@ -14,7 +14,7 @@ namespace {
 // A stand-in made from a recipe: its VI keeps it.
 constexpr uint32_t kMadeObjRefFlags = 0xC0000;
 
-MgErr ProxifyVIRef(ProxifyContext const& ctx, uint32_t remote, uint16_t classId, uint32_t* local) {
+MgErr ProxifyVIRef(ProxifyContext const& ctx, Connection*, uint32_t remote, uint16_t classId, uint32_t* local) {
     LogVIRefProxy(remote);
     VIRef* ref = nullptr;
     if (MgErr const err = MakeProxyCalleeVIRef(ctx.app, ctx.ownerVI, &ref, classId))
@@ -32,18 +32,12 @@ MgErr MappedRecord(uint32_t remote, ZBObjReferenceInfo* info) {
     return gEZBObjRefMapping ? static_cast<MgErr>(gEZBObjRefMapping->GetByRemote(remote, info)) : MgErr{mgArgErr};
 }
 
-MgErr ProxifyObject(ProxifyContext const& ctx, uint32_t remote, uint16_t classId, uint32_t* local) {
+MgErr ProxifyObject(ProxifyContext const& ctx, Connection*, uint32_t remote, uint16_t classId, uint32_t* local) {
     ZBObjReferenceInfo info{};
     if (MgErr const err = MappedRecord(remote, &info))
         return err;
-    if (info.local) {
-        if (MgErr const err = CheckMappedObjRef(info.local, classId))
-            return err;
-        *local = info.local;
-        return mgNoErr;
-    }
-    if (!ctx.ownerVI || !RecipeClassFits(info.words[1], classId))
-        return mgArgErr;
+    if (MgErr const err = MappedObjRef(info, classId, ctx.ownerVI, local); err || *local)
+        return err;
     // Made outside the mapping's lock: the new reference is announced to it.
     ZBObjRef* ref = nullptr;
     if (MgErr const err = NewZBObjRef(ctx.ownerVI, info.words[0], info.words[1], kMadeObjRefFlags, info.words[2],
@@ -63,32 +57,15 @@ MgErr ProxifyObject(ProxifyContext const& ctx, uint32_t remote, uint16_t classId
     return mgNoErr;
 }
 
+// A project-side or target refnum gets none: an object reference's cookie
+// would be looked up in the other kind's jar.
+constexpr ProxifySteps kHostTargetSteps{ProxifyAppRefOfProxy, ProxifyVIRef, nullptr, ProxifyObject};
+
 }  // namespace
 
 MgErr EZBProxifyObjRef(uint32_t* value, TDR const& type, void* context, Connection* conn) {
     auto const* const ctx = static_cast<ProxifyContext const*>(context);
     if (!value || !ctx || !ctx->app || !dynamic_cast<RTConnection*>(conn))
         return mgArgErr;
-    uint16_t const classId = ProxifiedClassOf(type);
-    uint32_t local = 0;
-    MgErr err = mgNoErr;
-    switch (ProxifiedKindOf(classId)) {
-    case kProxifiedApp:
-        err = ProxifyAppRef(ctx->app, ctx->app->m_connInfo, *value, &local);
-        break;
-    case kProxifiedVI:
-        err = ProxifyVIRef(*ctx, *value, classId, &local);
-        break;
-    case kProxifiedProjectOrTarget:
-        // an object reference's cookie would be read as a project's or a
-        // target's
-        err = mgNotSupported;
-        break;
-    case kProxifiedObject:
-        err = ProxifyObject(*ctx, *value, classId, &local);
-        break;
-    }
-    if (err == mgNoErr)
-        *value = local;
-    return err;
+    return ProxifyByKind(kHostTargetSteps, value, type, *ctx, conn);
 }

@@ -17,6 +17,7 @@ class ProxyApp;
 class VirtualInstrument;
 struct VIRef;
 struct ZBObjParamRec;
+struct ZBObjReferenceInfo;
 
 // What a reply's references are made local for: the proxy that asked and
 // the VI the values go to (null for none).
@@ -33,23 +34,35 @@ struct ProxifyContext {
 // short; the value is left as it was on failure.
 MgErr ProxifyObjRef(uint32_t* ref, TDR const& type, void* context, Connection* conn);
 
-// The class of a reference refnum's type and what a proxifier makes of it.
-enum ProxifiedKind { kProxifiedApp, kProxifiedVI, kProxifiedProjectOrTarget, kProxifiedObject };
-uint16_t ProxifiedClassOf(TDR const& type);
-ProxifiedKind ProxifiedKindOf(uint16_t classId);
+// One step of a proxifier: the local reference for the remote one of the
+// class (conn: the connection the proxifier was handed).
+using ProxifyStep = MgErr (*)(ProxifyContext const& ctx, Connection* conn, uint32_t remote, uint16_t classId,
+                              uint32_t* local);
+// A proxifier's steps by the kind of the refnum's class; a null step
+// answers 53.
+struct ProxifySteps {
+    ProxifyStep app;
+    ProxifyStep vi;
+    ProxifyStep projectOrTarget;
+    ProxifyStep object;
+};
+// *value made local by the step of its refnum's kind: replaced on success,
+// left as it was on failure.
+MgErr ProxifyByKind(ProxifySteps const& steps, uint32_t* value, TDR const& type, ProxifyContext const& ctx,
+                    Connection* conn);
 
-// The local application reference of the proxy paired with the remote one
-// on the client connection, made when there is none: 1 without proxy or
-// connection, 2 when memory is short.
-MgErr ProxifyAppRef(ProxyApp* proxy, ClientConnection* c, uint32_t remote, uint32_t* local);
+// The application step of the other connection kinds: the pairs of the
+// proxy's own client connection (1 once it is gone).
+MgErr ProxifyAppRefOfProxy(ProxifyContext const& ctx, Connection* conn, uint32_t remote, uint16_t classId,
+                           uint32_t* local);
 // The debug line of a VI reference about to be made local.
 void LogVIRefProxy(uint32_t remote);
-// Whether a local object reference a mapping names may stand in a value of
-// the class: live, of the class or one derived from it; 1055 otherwise.
-MgErr CheckMappedObjRef(ZBObjReference_t local, uint16_t classId);
-// Whether the class a mapping's recipe names may be made for a value of
-// the class: the class itself or one derived from it.
-bool RecipeClassFits(int32_t recipeClass, uint16_t classId);
+// What a mapping's record of a remote object gives a value of the class:
+// the local reference it names when that lives and is of the class or one
+// derived from it (1055 when not); else 0 with *local 0 when the recipe's
+// class is such a class and there is an owner VI to make it on (1 when
+// not).
+MgErr MappedObjRef(ZBObjReferenceInfo const& info, uint16_t classId, VirtualInstrument* ownerVI, uint32_t* local);
 
 // Every reference in the value of the type (null data: nothing) made local
 // by the connection's own proxifier; the first failure, 53 for a

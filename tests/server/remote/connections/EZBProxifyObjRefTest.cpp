@@ -139,22 +139,8 @@ TEST_F(EZBProxifyObjRefTest, AnObjectTheMappingDoesNotKnowFailsWithTheMappingsRe
 }
 
 TEST_F(EZBProxifyObjRefTest, AVIReferenceBecomesAReferenceToAProxyCalleeOwnerOnly) {
-    uint32_t const counted = m_proxy->m_viroRefCount;
-    uint32_t value = 0x82;
-    ASSERT_EQ(Proxify(&value, 2, Callee()), mgNoErr);
-    VIRef* const local = ResolveVIRef(value);
-    ASSERT_NE(local, nullptr);
-    EXPECT_EQ(local->vi, Callee());
-    EXPECT_EQ(gEZBObjRefMapping->RemoteVIRef(value), 0x82u);
-    EXPECT_EQ(m_proxy->m_viroRefCount, counted + 1);
-    EXPECT_EQ(VIRefRelease(value), mgNoErr);
-
-    for (VirtualInstrument* other : {m_vi, static_cast<VirtualInstrument*>(nullptr)}) {
-        uint32_t refused = 0x82;
-        EXPECT_EQ(Proxify(&refused, 2, other), mgArgErr);
-        EXPECT_EQ(refused, 0x82u);
-    }
-    EXPECT_EQ(m_proxy->m_viroRefCount, counted);
+    ExpectVIRefsOfProxyCalleesOnly([this](uint32_t* value, VirtualInstrument* owner) { return Proxify(value, 2, owner); },
+                                   [](uint32_t local) { return gEZBObjRefMapping->RemoteVIRef(local); });
 }
 
 TEST_F(EZBProxifyObjRefTest, AnApplicationReferenceBecomesTheProxysOwnPairedOne) {

@@ -18,13 +18,13 @@ static const char _rcsid_[] = "";
 
 namespace {
 
-MgErr ProxifyVIRef(ProxifyContext const& ctx, FPServerConnection* conn, uint32_t remote, uint16_t classId,
+MgErr ProxifyVIRef(ProxifyContext const& ctx, Connection* conn, uint32_t remote, uint16_t classId,
                    uint32_t* local) {
     LogVIRefProxy(remote);
     VIRef* ref = nullptr;
     if (MgErr const err = MakeProxyCalleeVIRef(ctx.app, ctx.ownerVI, &ref, classId))
         return err;
-    conn->ObjRefMapping().AddVIRefPair(ref->cookie, remote);
+    static_cast<FPServerConnection*>(conn)->ObjRefMapping().AddVIRefPair(ref->cookie, remote);
     *local = ref->cookie;
     return mgNoErr;
 }
@@ -40,20 +40,14 @@ void PublishToOtherObservers(VirtualInstrument* vi, FPServerConnection* conn, ZB
     }
 }
 
-MgErr ProxifyObject(ProxifyContext const& ctx, FPServerConnection* conn, uint32_t remote, uint16_t classId,
-                    uint32_t* local) {
+MgErr ProxifyObject(ProxifyContext const& ctx, Connection* c, uint32_t remote, uint16_t classId, uint32_t* local) {
+    auto* const conn = static_cast<FPServerConnection*>(c);
     RZBObjectReferenceMapping& mapping = conn->ObjRefMapping();
     ZBObjReferenceInfo info{};
     if (MgErr const err = mapping.GetByRemote(remote, &info))
         return err;
-    if (info.local) {
-        if (MgErr const err = CheckMappedObjRef(info.local, classId))
-            return err;
-        *local = info.local;
-        return mgNoErr;
-    }
-    if (!ctx.ownerVI || !RecipeClassFits(info.words[1], classId))
-        return mgArgErr;
+    if (MgErr const err = MappedObjRef(info, classId, ctx.ownerVI, local); err || *local)
+        return err;
     ZBObjReference_t made = 0;
     if (MgErr const err = ZBObjUIDGetImplicitControlRef(ctx.ownerVI, info.words[0], info.words[1], info.words[2],
                                                         static_cast<ZBObjSubKindEnum>(info.kind), &made))
@@ -68,35 +62,21 @@ MgErr ProxifyObject(ProxifyContext const& ctx, FPServerConnection* conn, uint32_
     return mgNoErr;
 }
 
+// A project-side or target refnum gets none: an object reference's cookie
+// would be looked up in the other kind's jar.
+MgErr RefuseProjectRef(ProxifyContext const&, Connection*, uint32_t, uint16_t, uint32_t*) {
+    DebugStream("server/fppsupport", __LINE__, _rcsid_, kDWarnInternal)
+        << "FPPProxifyObjRef : Project refs shouldn't be here";
+    return mgNotSupported;
+}
+
+constexpr ProxifySteps kFrontPanelSteps{ProxifyAppRefOfProxy, ProxifyVIRef, RefuseProjectRef, ProxifyObject};
+
 }  // namespace
 
 MgErr FPPProxifyObjRef(uint32_t* value, TDR const& type, void* context, Connection* conn) {
     auto const* const ctx = static_cast<ProxifyContext const*>(context);
-    auto* const fp = dynamic_cast<FPServerConnection*>(conn);
-    if (!value || !ctx || !ctx->app || !fp)
+    if (!value || !ctx || !ctx->app || !dynamic_cast<FPServerConnection*>(conn))
         return mgArgErr;
-    uint16_t const classId = ProxifiedClassOf(type);
-    uint32_t local = 0;
-    MgErr err = mgNoErr;
-    switch (ProxifiedKindOf(classId)) {
-    case kProxifiedApp:
-        err = ProxifyAppRef(ctx->app, ctx->app->m_connInfo, *value, &local);
-        break;
-    case kProxifiedVI:
-        err = ProxifyVIRef(*ctx, fp, *value, classId, &local);
-        break;
-    case kProxifiedProjectOrTarget:
-        // an object reference's cookie would be read as a project's or a
-        // target's
-        DebugStream("server/fppsupport", __LINE__, _rcsid_, kDWarnInternal)
-            << "FPPProxifyObjRef : Project refs shouldn't be here";
-        err = mgNotSupported;
-        break;
-    case kProxifiedObject:
-        err = ProxifyObject(*ctx, fp, *value, classId, &local);
-        break;
-    }
-    if (err == mgNoErr)
-        *value = local;
-    return err;
+    return ProxifyByKind(kFrontPanelSteps, value, type, *ctx, conn);
 }
