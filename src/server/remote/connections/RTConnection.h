@@ -16,6 +16,7 @@
 #include "server/net/MsgInfo.h"
 #include "server/panel/EZBExtraDCOInfoList.h"
 #include "server/panel/RZBAsyncRefList.h"
+#include "server/remote/connections/EZBProxifyObjRef.h"
 #include "server/remote/packets/HTPPacket.h"
 
 class DataSpace;
@@ -63,7 +64,7 @@ public:
     uint32_t GetHeaderSize() override;
     unsigned char* GetHeaderPtr() override { return receivedHeader; }
     int32_t ReceivedError() override;
-    ConnProxifyingProc GetProxifyingProc() override { return nullptr; }
+    ConnProxifyingProc GetProxifyingProc() override { return EZBProxifyObjRef; }
 
     ConnWriteQueElm* AllocNewQueElement();
     ConnWriteQueElm* AllocNewQueElement(MsgInfo const* msg);

@@ -6,6 +6,7 @@
 #include "manager/text/StringCPStr.h"
 #include "server/net/Connection.h"
 #include "server/base/ZBObjClassTable.h"
+#include "server/panel/RZBObjectReferenceMapping.h"
 #include "server/tcp/client/ClientConnection.h"
 #include "server/tcp/client/ProxyApp.h"
 #include "server/tcp/client/ProxyCalleeVIRef.h"
@@ -27,22 +28,10 @@ constexpr uint16_t kTargetClass = 91;
 // A stand-in made for a reference found in data: the VI keeps it.
 constexpr uint32_t kImplicitObjRef = 0x80000;
 
-MgErr ProxifyAppRef(ProxyApp* proxy, ClientConnection* c, uint32_t remote, uint32_t* local) {
-    if ((*local = c->refPairs.apps.FindLocal(remote)))
-        return mgNoErr;
-    if (MgErr const err = MakeAppRefCookie(proxy, local))
-        return err;
-    if (MgErr const err = c->refPairs.apps.AddPair(*local, remote)) {
-        gAppRefJar.DisposeCookie(*local);
-        return err;
-    }
-    return mgNoErr;
-}
-
-MgErr ProxifyVIRef(ProxifyContext const& ctx, ClientConnection* c, uint32_t remote, uint16_t classId,
+MgErr ProxifyVIRef(ProxifyContext const& ctx, Connection* conn, uint32_t remote, uint16_t classId,
                    uint32_t* local) {
-    DebugStream("server/tcpserver", __LINE__, _rcsid_, kDPrintf)
-        << "ProxifyObjRef: need to create proxy for VI Ref " << remote;
+    auto* const c = static_cast<ClientConnection*>(conn);
+    LogVIRefProxy(remote);
     VIRef* ref = nullptr;
     if (ctx.ownerVI) {
         if (MgErr const err = MakeProxyCalleeVIRef(ctx.app, ctx.ownerVI, &ref, classId))
@@ -66,8 +55,9 @@ MgErr ProxifyVIRef(ProxifyContext const& ctx, ClientConnection* c, uint32_t remo
     return mgNoErr;
 }
 
-MgErr ProxifyOtherRef(ProxifyContext const& ctx, ClientConnection* c, uint32_t remote, uint16_t classId,
+MgErr ProxifyOtherRef(ProxifyContext const& ctx, Connection* conn, uint32_t remote, uint16_t classId,
                       uint32_t* local) {
+    auto* const c = static_cast<ClientConnection*>(conn);
     if ((*local = c->refPairs.objs.FindLocal(remote)))
         return mgNoErr;
     ZBObjRef* ref = nullptr;
@@ -81,6 +71,31 @@ MgErr ProxifyOtherRef(ProxifyContext const& ctx, ClientConnection* c, uint32_t r
     return mgNoErr;
 }
 
+MgErr ProxifyAppRef(ProxyApp* proxy, ClientConnection* c, uint32_t remote, uint32_t* local) {
+    if (!proxy || !c)
+        return mgArgErr;
+    if ((*local = c->refPairs.apps.FindLocal(remote)))
+        return mgNoErr;
+    if (MgErr const err = MakeAppRefCookie(proxy, local))
+        return err;
+    if (MgErr const err = c->refPairs.apps.AddPair(*local, remote)) {
+        gAppRefJar.DisposeCookie(*local);
+        *local = 0;
+        return err;
+    }
+    return mgNoErr;
+}
+
+MgErr ProxifyClientAppRef(ProxifyContext const& ctx, Connection* conn, uint32_t remote, uint16_t, uint32_t* local) {
+    return ProxifyAppRef(ctx.app, static_cast<ClientConnection*>(conn), remote, local);
+}
+
+constexpr ProxifySteps kClientSteps{ProxifyClientAppRef, ProxifyVIRef, nullptr, ProxifyOtherRef};
+
+bool IsAClassOf(int32_t classId, uint16_t of) {
+    return classId > 0 && classId <= 0xFFFF && ZBObjClassIsA(static_cast<uint16_t>(classId), of);
+}
+
 // The walk hands each reference word to the connection's proxifier.
 struct ProxifyWalk {
     ConnProxifyingProc proc;
@@ -88,7 +103,7 @@ struct ProxifyWalk {
     Connection* conn;
 };
 
-MgErr ProxifyStep(void* ref, TDR const& type, void* walk, ConnInfo*) {
+MgErr WalkStep(void* ref, TDR const& type, void* walk, ConnInfo*) {
     auto const* const w = static_cast<ProxifyWalk const*>(walk);
     return w->proc(static_cast<uint32_t*>(ref), type, w->context, w->conn);
 }
@@ -97,23 +112,49 @@ MgErr ProxifyStep(void* ref, TDR const& type, void* walk, ConnInfo*) {
 
 MgErr ProxifyObjRef(uint32_t* value, TDR const& type, void* context, Connection* conn) {
     auto const* const ctx = static_cast<ProxifyContext const*>(context);
-    auto* const c = dynamic_cast<ClientConnection*>(conn);
-    if (!value || !ctx || !ctx->app || !c)
+    if (!value || !ctx || !ctx->app || !dynamic_cast<ClientConnection*>(conn))
         return mgArgErr;
+    return ProxifyByKind(kClientSteps, value, type, *ctx, conn);
+}
+
+MgErr ProxifyByKind(ProxifySteps const& steps, uint32_t* value, TDR const& type, ProxifyContext const& ctx,
+                    Connection* conn) {
     uint16_t const classId = TDRZBObjRefnum(type.GetTDImpPtr(), 1).GetClassId();
-    uint32_t local = 0;
-    MgErr err = mgNoErr;
+    ProxifyStep step = steps.object;
     if (ZBObjClassIsA(classId, kAppClass))
-        err = ProxifyAppRef(ctx->app, c, *value, &local);
+        step = steps.app;
     else if (ZBObjClassIsA(classId, kVIClass))
-        err = ProxifyVIRef(*ctx, c, *value, classId, &local);
+        step = steps.vi;
     else if (ZBObjClassIsA(classId, kProjectClass) || ZBObjClassIsA(classId, kTargetClass))
-        err = mgNotSupported;
-    else
-        err = ProxifyOtherRef(*ctx, c, *value, classId, &local);
+        step = steps.projectOrTarget;
+    if (!step)
+        return mgNotSupported;
+    uint32_t local = 0;
+    MgErr const err = step(ctx, conn, *value, classId, &local);
     if (err == mgNoErr)
         *value = local;
     return err;
+}
+
+MgErr ProxifyAppRefOfProxy(ProxifyContext const& ctx, Connection*, uint32_t remote, uint16_t, uint32_t* local) {
+    return ProxifyAppRef(ctx.app, ctx.app ? ctx.app->m_connInfo : nullptr, remote, local);
+}
+
+void LogVIRefProxy(uint32_t remote) {
+    DebugStream("server/tcpserver", __LINE__, _rcsid_, kDPrintf)
+        << "ProxifyObjRef: need to create proxy for VI Ref " << remote;
+}
+
+MgErr MappedObjRef(ZBObjReferenceInfo const& info, uint16_t classId, VirtualInstrument* ownerVI, uint32_t* local) {
+    *local = 0;
+    if (info.local) {
+        ZBObjRef* ref = nullptr;
+        if (ZBObjRefResolve(info.local, &ref) != mgNoErr || !IsAClassOf(ref->classId, classId))
+            return kObroBadRefErr;
+        *local = info.local;
+        return mgNoErr;
+    }
+    return ownerVI && IsAClassOf(info.words[1], classId) ? MgErr{mgNoErr} : MgErr{mgArgErr};
 }
 
 MgErr ProxifyValue(TDR const& type, void* data, ProxifyContext const& context, Connection* conn) {
@@ -121,7 +162,7 @@ MgErr ProxifyValue(TDR const& type, void* data, ProxifyContext const& context, C
     if (!proc)
         return mgNotSupported;
     ProxifyWalk walk{proc, const_cast<ProxifyContext*>(&context), conn};
-    return VisitAllObjRefs(type, data, ProxifyStep, &walk, nullptr, 0);
+    return VisitAllObjRefs(type, data, WalkStep, &walk, nullptr, 0);
 }
 
 MgErr ProxifyRecord(ZBObjParamRec& rec, ProxifyContext const& context, Connection* conn) {

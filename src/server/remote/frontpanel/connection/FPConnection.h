@@ -30,6 +30,7 @@
 #include "server/panel/FPNetLoadLogger.h"
 #include "server/panel/RZBAsyncRefList.h"
 #include "server/panel/RZBObjectReferenceMapping.h"
+#include "server/remote/frontpanel/connection/FPPProxifyObjRef.h"
 #include "server/remote/frontpanel/connection/FPStallStamp.h"
 #include "server/remote/frontpanel/packet/FPPacket.h"
 #include "server/remote/frontpanel/connection/FPUploadRequest.h"
@@ -72,7 +73,7 @@ public:
     uint32_t GetHeaderSize() override { return kFPPacketHeaderSize; }
     unsigned char* GetHeaderPtr() override { return reinterpret_cast<unsigned char*>(&received); }
     int32_t ReceivedError() override { return received.Error(); }
-    ConnProxifyingProc GetProxifyingProc() override { return nullptr; }
+    ConnProxifyingProc GetProxifyingProc() override { return FPPProxifyObjRef; }
 
     ConnWriteQueElm* AllocNewQueElement();
     ConnWriteQueElm* AllocNewQueElement(FPMsgInfo const& msg);
