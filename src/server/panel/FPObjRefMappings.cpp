@@ -83,11 +83,15 @@ void FPPublishObjRef(VirtualInstrument* vi, int32_t uid, int32_t classId, int32_
 
 MgErr FPForgetObjRef(ZBObjReference_t cookie) {
     std::lock_guard<std::recursive_mutex> hold(gTableRights);
+    // Every element: a reference published when it was made and then
+    // associated with a client's value is named twice.
+    auto const forget = [cookie](RZBObjectReferenceMapping* mapping) {
+        for (int32_t at = mapping ? mapping->LastIndexOf(cookie) : -1; at >= 0; at = mapping->LastIndexOf(cookie))
+            mapping->DeleteNth(at);
+    };
     for (auto const& [conn, mapping] : gConnections)
-        if (mapping)
-            mapping->DeleteNth(mapping->LastIndexOf(cookie));
-    if (gObjRefMapping)
-        gObjRefMapping->DeleteNth(gObjRefMapping->LastIndexOf(cookie));
+        forget(mapping);
+    forget(gObjRefMapping);
     return mgNoErr;
 }
 

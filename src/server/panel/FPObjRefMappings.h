@@ -29,7 +29,7 @@ MgErr FPAddToProcess(ZBObjReferenceInfo const& info);
 // remote-panel observer of the VI.
 void FPPublishObjRef(VirtualInstrument* vi, int32_t uid, int32_t classId, int32_t index, int32_t kind,
                      ZBObjReference_t cookie);
-// Removes the last element of the cookie from each mapping: 0.
+// Removes every element of the cookie from each mapping: 0.
 MgErr FPForgetObjRef(ZBObjReference_t cookie);
 // Drops the process mapping (at quit and between tests).
 void FPDisposeProcessMapping();

@@ -9,6 +9,7 @@
 #include "manager/report/DebugStream.h"
 #include "manager/time/TimeManager.h"
 #include "server/net/FPConnWriteQueElm.h"
+#include "server/panel/FPObjRefMappings.h"
 #include "server/panel/FPObserverList.h"
 #include "server/panel/PanelHooks.h"
 #include "server/remote/frontpanel/connection/FPConnTable.h"
@@ -179,9 +180,12 @@ FPServerConnection::FPServerConnection(unsigned char const* peerName, uint32_t p
                                        MagicCookie_t socket, bool debug)
     : FPConnection(peerName, peerAddr, peerPort, debug), lastActivityMs(MilliSecs()) {
     nc = socket;
+    // A reference released anywhere leaves this mapping too.
+    FPRegisterConnectionMapping(this, &m_objRefs);
 }
 
 FPServerConnection::~FPServerConnection() {
+    FPUnregisterConnectionMapping(this);
     m_objRefs.UnresolveAll();
     m_callRefs.SignalAll(mgNoErr, this, body, nullptr, nullptr);
     m_asyncRefs.FinishAll(nullptr);

@@ -35,8 +35,8 @@ void PublishToOtherObservers(VirtualInstrument* vi, FPServerConnection* conn, ZB
     std::lock_guard<std::recursive_mutex> const hold(ObserversListRights());
     for (FPObserver* o = vi->GetLocalObserver(); o; o = o->next) {
         auto* const other = o->IsRemotePanelObserver() ? dynamic_cast<FPServerConnection*>(o->GetConnection()) : nullptr;
-        if (other && other != conn && other->ObjRefMapping().LastIndexOf(info.local) < 0)
-            other->ObjRefMapping().Add(info);
+        if (other && other != conn)
+            FPAddToConnection(other, info);
     }
 }
 

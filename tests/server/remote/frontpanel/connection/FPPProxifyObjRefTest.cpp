@@ -81,14 +81,16 @@ TEST_F(FPPProxifyObjRefTest, TheSameRemoteObjectTwiceIsOneControlReferenceOfTheO
 // Observers of the VI on other connections get the record unless their
 // mapping names the reference already; the process mapping holds it once.
 TEST_F(FPPProxifyObjRefTest, TheLocalReferenceIsPublishedToTheOtherObserversAndTheProcessOnce) {
+    // Made before the observers come, so that its making publishes it to
+    // none of them.
+    ZBObjReference_t expected = 0;
+    ASSERT_EQ(ZBObjUIDGetImplicitControlRef(m_vi, 8, kControlClass, 0, kZBObjSubKindNone, &expected), mgNoErr);
     auto const observer = NewConn();
     auto const holder = NewConn();
     auto const bystander = NewConn();
     ASSERT_EQ(AddRemoteFPObserver(m_vi, m_conn.get(), 1, 1, 0), mgNoErr);
     ASSERT_EQ(AddRemoteFPObserver(m_vi, observer.get(), 2, 2, 0), mgNoErr);
     ASSERT_EQ(AddRemoteFPObserver(m_vi, holder.get(), 3, 3, 0), mgNoErr);
-    ZBObjReference_t expected = 0;
-    ASSERT_EQ(ZBObjUIDGetImplicitControlRef(m_vi, 8, kControlClass, 0, kZBObjSubKindNone, &expected), mgNoErr);
     ASSERT_EQ(holder->ObjRefMapping().Add(Recipe(0x44, 8, kControlClass, 0, expected)), 0);
     ASSERT_EQ(Mapping().Add(Recipe(0x82, 8, kControlClass, 0)), 0);
 
