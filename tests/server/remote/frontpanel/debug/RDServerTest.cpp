@@ -43,10 +43,12 @@
 #include "server/remote/frontpanel/packet/FPPacket.h"
 #include "server/remote/frontpanel/FPTestVI.h"
 #include "server/remote/frontpanel/debug/RDProtocolGlobals.h"
+#include "server/remote/messages/RTBuildHooks.h"
 #include "server/vis/app/AppProperties.h"
 #include "server/vis/refs/VIServerHooks.h"
 #include "typedesc/builtin/TDTable.h"
 #include "typedesc/support/EngineTDServices.h"
+#include "typedesc/support/FlatTestSupport.h"
 #include "support/HookSlotsRestored.h"
 #include "support/VITestSupport.h"
 #include "wire/FPPClient.h"
@@ -693,6 +695,90 @@ TEST_F(RDElementStopTest, WithoutADebuggingClientTheElementStaysParkedForTheLoca
     EXPECT_EQ(FirstInExecQ(h->waitQueue), m_element);
     EXPECT_EQ(DSSingleStepCount(h), -1);  // no queue was made
     EXPECT_EQ(Queued(), 0);
+}
+
+// The VI's probe 1: a 32-bit integer that the loop changes at each step.
+struct SteppedProbe {
+    static inline int32_t value = 0;
+    static inline TDR type;
+    static bool Find(DSHeader*, int32_t probe, bool, void** data, TDR* out) {
+        if (probe != 1)
+            return false;
+        *data = &value;
+        *out = type;
+        return true;
+    }
+};
+
+// A looping VI stopped at its breakpoint 500 times: at each stop the client
+// sets the breakpoint's node flag again (73), reads the probe (79) and lets
+// the element step on (75). Every request is answered once, under its own
+// sequence number, each probe value is the VI's at that stop, and nothing
+// stays queued or pending.
+TEST_F(RDElementStopTest, FiveHundredSteppedRoundsAreEachAnsweredOnceWithTheVIsValueAtThatStep) {
+    constexpr int kRounds = 500;
+    SteppedProbe::type = FromFlat(flat::I32());
+    GetRTBuildHooks().findProbeValue = SteppedProbe::Find;
+    DSHeader* const h = m_t.ds->Header();
+    struct Asked {
+        uint32_t seqNo;
+        uint32_t answer;
+    };
+    std::vector<Asked> asked;
+    uint32_t lastStop = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        SteppedProbe::value = round * 7919 + 1;
+        ASSERT_EQ(SingleNodeExec(m_element, 0, 0, 0, 2, 3), 1);
+        wire::FPPFrame stop, flags, probe, step;
+        OnClientThread([&] {
+            wire::FPPFrame const* f = m_client.Await(
+                [&](wire::FPPFrame const& g) { return g.OpCode() == kFPServerDoMultiDebugStep && g.SeqNo() > lastStop; },
+                kWaitMs);
+            if (!f)
+                return;
+            stop = *f;
+            // The request, its answer's op-code; the answer.
+            auto const ask = [&](uint32_t op, std::vector<uint32_t> const& args, wire::Bytes const& tail,
+                                 int32_t error, uint32_t answer, wire::FPPFrame* out) {
+                uint32_t const seqNo = m_client.nextSeqNo;
+                asked.push_back({seqNo, answer});
+                if (m_client.Send(op, args, tail, 0, kRef, error))
+                    if (wire::FPPFrame const* g = m_client.AwaitRefSeq(seqNo, kWaitMs))
+                        *out = *g;
+            };
+            ask(kFPSetDSNodeDBGFlags, {2, 0x01, 1}, {}, round, kFPSetDSNodeDBGFlagsAck, &flags);
+            ask(kFPClientGetProbeValue, {1}, {}, 0, kFPServerProbeValue, &probe);
+            ask(kFPDeQSSQ, {}, stop.tail, 0, kFPDeQSSQAck, &step);
+        });
+        ASSERT_EQ(stop.OpCode(), static_cast<uint32_t>(kFPServerDoMultiDebugStep));
+        lastStop = stop.SeqNo();
+        EXPECT_EQ(flags.OpCode(), static_cast<uint32_t>(kFPSetDSNodeDBGFlagsAck));
+        EXPECT_EQ(flags.Error(), round);
+        ASSERT_EQ(probe.OpCode(), static_cast<uint32_t>(kFPServerProbeValue));
+        EXPECT_EQ(probe.Error(), 0);
+        wire::Reader value(probe.tail);
+        EXPECT_EQ(value.I32(), SteppedProbe::value);
+        EXPECT_EQ(step.OpCode(), static_cast<uint32_t>(kFPDeQSSQAck));
+        EXPECT_EQ(step.Error(), 0);
+        ASSERT_TRUE(Pump([&] { return Queued() == 1; }));
+        EXPECT_EQ(DSSingleStepCount(h), 0);
+        RemExecQ(&m_rq, m_element);
+    }
+    // Each request's answer came once, of its kind.
+    std::vector<wire::FPPFrame> const& frames = m_client.frames();
+    for (Asked const& a : asked) {
+        int answers = 0;
+        for (wire::FPPFrame const& f : frames)
+            if (f.RefSeqNo() == a.seqNo && f.OpCode() == a.answer)
+                ++answers;
+        EXPECT_EQ(answers, 1) << a.seqNo;
+    }
+    EXPECT_EQ(asked.size(), 3u * kRounds);
+    EXPECT_EQ(m_table[2], 0x01u);
+    EXPECT_EQ(m_conn->AsyncRefs().Count(), 0);
+    EXPECT_TRUE(Pump([&] { return m_conn->writeQueue.Count() == 0; }));
+    SteppedProbe::type = TDR();
 }
 
 }  // namespace ZB_FILE_LOCAL
