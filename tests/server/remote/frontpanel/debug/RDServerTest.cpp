@@ -153,16 +153,22 @@ protected:
         return error;
     }
 
-    // An enabled server whose admitted client controls the VI's panel
-    // through an observer of that server reference: its connection, or
-    // null (a failure recorded).
-    FPServerConnection* DebugClientControlling(wire::FPPClient& client, VirtualInstrument* vi, int32_t viRefS) {
+    // An enabled server and a debugging client it admitted: the client's
+    // connection, or null (a failure recorded).
+    FPServerConnection* AdmitDebugClient(wire::FPPClient& client) {
         RDProtocolGlobals* const server = StartServer(true);
         if (!server || !server->Listening() || OpenDebugClient(client, server->Port()) != mgNoErr) {
             ADD_FAILURE() << "no debugging client";
             return nullptr;
         }
-        FPServerConnection* const conn = RDFindContextConnection(Context());
+        return RDFindContextConnection(Context());
+    }
+
+    // An enabled server whose admitted client controls the VI's panel
+    // through an observer of that server reference: its connection, or
+    // null (a failure recorded).
+    FPServerConnection* DebugClientControlling(wire::FPPClient& client, VirtualInstrument* vi, int32_t viRefS) {
+        FPServerConnection* const conn = AdmitDebugClient(client);
         EXPECT_EQ(RDFindVIConnection(vi), nullptr);
         if (!conn || AddRemoteFPObserver(vi, conn, 7, viRefS, 0) != mgNoErr) {
             ADD_FAILURE() << "no observer";
@@ -514,11 +520,8 @@ TEST_F(RDServerTest, ADebugTransferWithNothingToDebugEndsWith1444) {
 // transfer, also when the client failed that VI, and leaves the connection
 // open; another VI's acknowledgement ends nothing.
 TEST_F(RDServerTest, TheDebugAcknowledgementOfTheTransfersVIEndsTheTransfer) {
-    RDProtocolGlobals* const server = StartServer(true);
-    ASSERT_TRUE(server && server->Listening());
     wire::FPPClient& client = NewClient();
-    ASSERT_EQ(OpenDebugClient(client, server->Port()), mgNoErr);
-    FPServerConnection* const conn = RDFindContextConnection(Context());
+    FPServerConnection* const conn = AdmitDebugClient(client);
     ASSERT_NE(conn, nullptr);
     conn->dbgTransferVI = 0x4242;
     ASSERT_EQ(conn->AddVIRef(0x4242, nullptr, 0), mgNoErr);
@@ -543,11 +546,8 @@ TEST_F(RDServerTest, TheDebugAcknowledgementOfTheTransfersVIEndsTheTransfer) {
 // Once the client acknowledged the image of the VI of the transfer, a
 // context without clones to show ends the transfer.
 TEST_F(RDServerTest, ATransferWithNoClonesToShowEndsAfterItsVIsAcknowledgement) {
-    RDProtocolGlobals* const server = StartServer(true);
-    ASSERT_TRUE(server && server->Listening());
     wire::FPPClient& client = NewClient();
-    ASSERT_EQ(OpenDebugClient(client, server->Port()), mgNoErr);
-    FPServerConnection* const conn = RDFindContextConnection(Context());
+    FPServerConnection* const conn = AdmitDebugClient(client);
     ASSERT_NE(conn, nullptr);
     conn->dbgTransferVI = 0x4242;
     FPPContinueDbgTransfer(conn, 0x4343);

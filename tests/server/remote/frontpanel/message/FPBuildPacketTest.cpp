@@ -12,6 +12,7 @@
 #include "server/net/FPConnWriteQueElm.h"
 #include "server/panel/FPAsyncRef.h"
 #include "server/panel/PanelHooks.h"
+#include "server/remote/frontpanel/CountedAsyncRef.h"
 #include "server/remote/frontpanel/FPLoopbackSupport.h"
 #include "server/remote/frontpanel/packet/FPMsgLayout.h"
 #include "support/VITestSupport.h"
@@ -21,16 +22,6 @@ namespace ZB_FILE_LOCAL {
 
 using wire::FPPClient;
 using wire::FPPFrame;
-
-// A pending reference that counts its finishes.
-class CountedRef final : public FPAsyncRef {
-public:
-    explicit CountedRef(int* finished) : FPAsyncRef(nullptr), m_finished(finished) {}
-    void Finish() override { ++*m_finished; }
-
-private:
-    int* m_finished;
-};
 
 unsigned char const* P(char const* pascal) {
     return reinterpret_cast<unsigned char const*>(pascal);
