@@ -16,16 +16,13 @@
 #include "server/remote/frontpanel/FPLoopbackSupport.h"
 #include "server/remote/frontpanel/packet/FPMsgLayout.h"
 #include "support/VITestSupport.h"
+#include "typedesc/support/AttributeTestSupport.h"
 #include "vi/VirtualInstrument.h"
 
 namespace ZB_FILE_LOCAL {
 
 using wire::FPPClient;
 using wire::FPPFrame;
-
-unsigned char const* P(char const* pascal) {
-    return reinterpret_cast<unsigned char const*>(pascal);
-}
 
 class FPBuildPacketTest : public FPLoopbackTest {
 protected:

@@ -8,15 +8,15 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "context/support/ContextChain.h"
 #include "data/support/DataServicesScope.h"
 #include "exec/dataspace/DataSpace.h"
 #include "exec/sync/PostedProc.h"
-#include "linker/linkclass/VIPurgeProtection.h"
 #include "execsupp/fileio/FileDialogs.h"
 #include "execsupp/fileio/RemotePanelDialogs.h"
-#include "support/LStrTestSupport.h"
+#include "linker/linkclass/VIPurgeProtection.h"
 #include "manager/threads/OccurrenceManager.h"
 #include "server/panel/FPAsyncRef.h"
 #include "server/panel/FPObserver.h"
@@ -27,7 +27,9 @@
 #include "server/vis/refs/VIRef.h"
 #include "server/vis/refs/VIRefOpen.h"
 #include "support/HookSlotsRestored.h"
+#include "support/LStrTestSupport.h"
 #include "typedesc/builtin/TDTable.h"
+#include "typedesc/support/AttributeTestSupport.h"
 #include "typedesc/support/EngineTDServices.h"
 
 namespace ZB_FILE_LOCAL {
@@ -42,8 +44,19 @@ void CountWake(uintptr_t) {
     ++gWoken;
 }
 
-unsigned char const* P(char const* pascal) {
-    return reinterpret_cast<unsigned char const*>(pascal);
+// The alert record of f: the kind and the centred position, the id, the
+// text and the button labels, nothing after them; its id.
+uint32_t AlertId(FPPFrame const& f, uint32_t kind, std::string const& text, std::vector<std::string> const& buttons) {
+    wire::Reader r(f.tail);
+    EXPECT_EQ(r.U32(), kind);
+    EXPECT_EQ(r.U32(), kCentred);
+    EXPECT_EQ(r.U32(), kCentred);
+    uint32_t const id = r.U32();
+    EXPECT_EQ(r.LStr(), text);
+    for (std::string const& b : buttons)
+        EXPECT_EQ(r.PStr(), b);
+    EXPECT_TRUE(r.AtEnd());
+    return id;
 }
 
 class FPPDialogProcsTest : public FPLoopbackTest {
@@ -155,14 +168,7 @@ TEST_F(FPPDialogProcsTest, AOneButtonAlertOfTheSubVIIsShownOnTheCallersClientAnd
     FPPFrame const f = Await(kFPServerOneButtonAlert);
     ASSERT_EQ(f.OpCode(), uint32_t{kFPServerOneButtonAlert});
     EXPECT_EQ(f.ViRef(), m_callerRef);
-    wire::Reader r(f.tail);
-    EXPECT_EQ(r.U32(), 0u);
-    EXPECT_EQ(r.U32(), kCentred);
-    EXPECT_EQ(r.U32(), kCentred);
-    uint32_t const id = r.U32();
-    EXPECT_EQ(r.LStr(), "Hello");
-    EXPECT_EQ(r.PStr(), "OK");
-    EXPECT_TRUE(r.AtEnd());
+    uint32_t const id = AlertId(f, 0, "Hello", {"OK"});
     EXPECT_EQ(m_conn->AsyncRefs().IdOf(reinterpret_cast<FPAsyncRef*>(pb.pending)), id);
     // An answer for an id the connection does not hold changes nothing.
     ClientSends(kFPClientOneButtonAlertAck, {id + 1});
@@ -188,14 +194,7 @@ TEST_F(FPPDialogProcsTest, ATwoButtonAlertStoresTheClientsButton) {
         pb.result = &result;
         EXPECT_EQ(ExecPostedProcRec::Handler(Post(&pb, TwoButtonDialogEventProc)), 1);
         FPPFrame const f = Await(kFPServerTwoButtonAlert);
-        wire::Reader r(f.tail);
-        EXPECT_EQ(r.U32(), 48u);
-        EXPECT_EQ(r.U32(), kCentred);
-        EXPECT_EQ(r.U32(), kCentred);
-        uint32_t const id = r.U32();
-        EXPECT_EQ(r.LStr(), "Go on?");
-        EXPECT_EQ(r.PStr(), "Yes");
-        EXPECT_EQ(r.PStr(), "No");
+        uint32_t const id = AlertId(f, 48, "Go on?", {"Yes", "No"});
         EXPECT_EQ(result, 7);
         ClientSends(kFPClientTwoButtonAlertAck, {id, button});
         EXPECT_TRUE(Woken());
@@ -249,13 +248,7 @@ TEST_F(FPPDialogProcsTest, TheKnownDialogGoesAsATwoButtonAlertWithoutReferencesA
               mgNoErr);
     FPPFrame const f = Await(kFPServerTwoButtonAlert);
     EXPECT_EQ(f.ViRef(), 0u);
-    wire::Reader r(f.tail);
-    EXPECT_EQ(r.U32(), 53u);
-    EXPECT_EQ(r.U32(), kCentred);
-    EXPECT_EQ(r.U32(), kCentred);
-    uint32_t const id = r.U32();
-    EXPECT_EQ(r.LStr(), "Update?");
-    EXPECT_EQ(r.PStr(), "Yes");
+    uint32_t const id = AlertId(f, 53, "Update?", {"Yes", ""});
     ClientSends(kFPClientTwoButtonAlertAck, {id, 1});
     EXPECT_TRUE(Woken());
     EXPECT_EQ(pb.button, 1);
