@@ -39,8 +39,11 @@
 #include "server/remote/frontpanel/connection/FPConnTable.h"
 #include "server/remote/frontpanel/connection/FPConnection.h"
 #include "server/remote/frontpanel/connection/FPConnectionIO.h"
+#include "server/remote/frontpanel/connection/FPNetLoadReport.h"
+#include "server/remote/frontpanel/connection/FPNetTraffic.h"
 #include "server/remote/frontpanel/debug/FPDebugTransfer.h"
 #include "server/remote/frontpanel/packet/FPPacket.h"
+#include "server/remote/frontpanel/FPNetLoadTotal.h"
 #include "server/remote/frontpanel/FPTestVI.h"
 #include "server/remote/frontpanel/debug/RDProtocolGlobals.h"
 #include "server/remote/messages/RTBuildHooks.h"
@@ -713,8 +716,9 @@ struct SteppedProbe {
 // A looping VI stopped at its breakpoint 500 times: at each stop the client
 // sets the breakpoint's node flag again (73), reads the probe (79) and lets
 // the element step on (75). Every request is answered once, under its own
-// sequence number, each probe value is the VI's at that stop, and nothing
-// stays queued or pending.
+// sequence number, each probe value is the VI's at that stop, nothing stays
+// queued or pending, and the net-load report counts every byte the client
+// read and sent.
 TEST_F(RDElementStopTest, FiveHundredSteppedRoundsAreEachAnsweredOnceWithTheVIsValueAtThatStep) {
     constexpr int kRounds = 500;
     SteppedProbe::type = FromFlat(flat::I32());
@@ -726,6 +730,12 @@ TEST_F(RDElementStopTest, FiveHundredSteppedRoundsAreEachAnsweredOnceWithTheVIsV
     };
     std::vector<Asked> asked;
     uint32_t lastStop = 0;
+    // A debugging connection's traffic is logged by its server's switch.
+    RDProtocolGlobals* const server = RDServerOf(Context());
+    ASSERT_NE(server, nullptr);
+    server->netLoadLogging = 1;
+    size_t const readFrom = m_client.frames().size();
+    size_t const sentFrom = m_client.sent().size();
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);
         SteppedProbe::value = round * 7919 + 1;
@@ -778,6 +788,47 @@ TEST_F(RDElementStopTest, FiveHundredSteppedRoundsAreEachAnsweredOnceWithTheVIsV
     EXPECT_EQ(m_table[2], 0x01u);
     EXPECT_EQ(m_conn->AsyncRefs().Count(), 0);
     EXPECT_TRUE(Pump([&] { return m_conn->writeQueue.Count() == 0; }));
+    // A last request, not acknowledged, shows the server has read all the
+    // client sent before it.
+    wire::FPPFrame last;
+    OnClientThread([&] {
+        m_client.autoAck = false;
+        uint32_t const seqNo = m_client.nextSeqNo;
+        if (m_client.Send(kFPSetDSNodeDBGFlags, {2, 0x01, 1}, {}, 0, kRef))
+            if (wire::FPPFrame const* g = m_client.AwaitRefSeq(seqNo, kWaitMs))
+                last = *g;
+        m_client.Drain(200);
+    });
+    EXPECT_EQ(last.OpCode(), static_cast<uint32_t>(kFPSetDSNodeDBGFlagsAck));
+    auto const counted = [](uint32_t op) {
+        FPTrafficClass const kind = FPTrafficClassOf(op);
+        return kind == FPTrafficClass::kConnection || kind == FPTrafficClass::kPanel;
+    };
+    uint32_t read = 0;
+    for (size_t i = readFrom; i < frames.size(); ++i)
+        if (counted(frames[i].OpCode()))
+            read += static_cast<uint32_t>(wire::kFPPHeaderBytes + frames[i].tail.size());
+    uint32_t sent = 0;
+    for (size_t i = sentFrom; i < m_client.sent().size(); ++i)
+        if (counted(m_client.sent()[i].opCode))
+            sent += m_client.sent()[i].bytes;
+    UHandle report = nullptr;
+    ASSERT_EQ(FPGetNetLoadData(0, &report, 1), mgNoErr);
+    ZBDataPtr const entries(GetBuiltInTD(kFPNetLoadArrayEntry), &report);
+    int32_t n = 0;
+    if (report)
+        std::memcpy(&n, *report, sizeof n);
+    uint32_t reportedSent = 0;
+    uint32_t reportedReceived = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        reportedSent += FPNetLoadTotal(entries.Elt(i).Elt(3));
+        reportedReceived += FPNetLoadTotal(entries.Elt(i).Elt(4));
+    }
+    EXPECT_GT(n, 0);
+    EXPECT_EQ(reportedSent, read);
+    EXPECT_EQ(reportedReceived, sent);
+    ZBDataPtr(GetBuiltInTD(kFPNetLoadArrayEntry), &report).DeflateData();
+    server->netLoadLogging = 0;
     SteppedProbe::type = TDR();
 }
 
