@@ -51,7 +51,10 @@ bool FPPClient::Send(uint32_t opCode, std::vector<uint32_t> const& args, Bytes c
     for (std::size_t i = 0; i < args.size() && i < 7; ++i)
         words[5 + i] = args[i];
     Bytes const bytes = FPPEncode(words, tail);
-    return m_socket.SendAll(bytes.data(), bytes.size());
+    if (!m_socket.SendAll(bytes.data(), bytes.size()))
+        return false;
+    m_sent.push_back({opCode, static_cast<uint32_t>(bytes.size())});
+    return true;
 }
 
 bool FPPClient::SendOpen(std::string const& name, uint32_t protocolVersion) {

@@ -39,6 +39,12 @@ struct FPPFrame {
     uint32_t Arg(int i) const { return words[5 + static_cast<std::size_t>(i)]; }
 };
 
+// A message the client sent: its op-code and size in bytes.
+struct FPPSent {
+    uint32_t opCode;
+    uint32_t bytes;
+};
+
 // The bytes of one message.
 Bytes FPPEncode(std::array<uint32_t, 13> words, Bytes const& tail);
 
@@ -74,6 +80,8 @@ public:
     void Drain(int ms);
 
     std::vector<FPPFrame> const& frames() const { return m_frames; }
+    // What Send sent, in order.
+    std::vector<FPPSent> const& sent() const { return m_sent; }
     // Acknowledges every 5 received messages (on by default).
     bool autoAck = true;
     uint32_t nextSeqNo = 0;
@@ -86,6 +94,7 @@ private:
     StreamSocket m_socket;
     Bytes m_pending;
     std::vector<FPPFrame> m_frames;
+    std::vector<FPPSent> m_sent;
     uint32_t m_highestReceived = 0;
     uint32_t m_lastAcked = 0;
 };

@@ -5,6 +5,7 @@
 #include "execsupp/fileio/FileDialogOptions.h"
 #include "execsupp/fileio/FileOpen.h"
 #include "execsupp/fileio/PascalText.h"
+#include "execsupp/fileio/RemotePanelDialogs.h"
 #include "manager/config/ConfigAccess.h"
 #include "manager/files/FileManager.h"
 #include "manager/format/PrintfEntry.h"
@@ -21,6 +22,10 @@ constexpr int32_t kConvertDatalogDialog = 0;
 constexpr int32_t kConvertQuestionEntry = 8;
 constexpr int32_t kConvertButtonsEntry = 12;
 constexpr unsigned char kSilentConvertKey[] = "\024silentDatalogConvert";
+// The alert kinds and the centred position an alert is shown with.
+constexpr uint32_t kAlertKind = 48;
+constexpr uint32_t kKnownAlertKind = 53;
+constexpr uint32_t kAlertCentred = 32767;
 
 // File dialog modes of FPFilePathUseDialogEventProc.
 constexpr int32_t kModeNewFile = 2;
@@ -91,6 +96,11 @@ int32_t AlertProc(ExecPostedProcPB* block, bool twoButtons) {
     unsigned char label2[256];
     LHStrToPStrCut(pb->button1, label1);
     LHStrToPStrCut(twoButtons ? pb->button2 : nullptr, label2);
+    RemotePanelDialog const remote{twoButtons ? RemotePanelDialogKind::kTwoButtons : RemotePanelDialogKind::kOneButton,
+                                   pb->message, label1, twoButtons ? label2 : nullptr,
+                                   kAlertKind, kAlertCentred, kAlertCentred};
+    if (ShownOnRemotePanel(block, remote, &pb->pending))
+        return 1;
     int32_t const answer = ShowAlert(pb->message, label1, twoButtons ? label2 : nullptr);
     if (twoButtons && StillValid(block) && pb->result)
         *pb->result = answer > 0 ? 1 : 0;
@@ -98,10 +108,14 @@ int32_t AlertProc(ExecPostedProcPB* block, bool twoButtons) {
 }
 
 // The datalog conversion question: yes without asking when the key says
-// so; no when its texts cannot be read.
-int32_t ConvertAnswer(Path_t** path) {
-    if (CfgGetBool(kSilentConvertKey, false))
-        return 1;
+// so; no when its texts cannot be read; else asked on the remote panel
+// (1: the answer comes later) or here.
+int32_t AskConvert(FPKnownNBDialogPB* pb, int32_t* answer) {
+    *answer = 0;
+    if (CfgGetBool(kSilentConvertKey, false)) {
+        *answer = 1;
+        return 0;
+    }
     unsigned char format[256];
     unsigned char buttons[256];
     ListText(kKnownDialogTexts, kConvertQuestionEntry, format);
@@ -109,8 +123,13 @@ int32_t ConvertAnswer(Path_t** path) {
     if (!format[0] || !buttons[0])
         return 0;
     unsigned char question[256];
-    PPrintfp(question, format, path);
-    return ShowAlert(question, buttons, nullptr);
+    PPrintfp(question, format, pb->path);
+    RemotePanelDialog const remote{RemotePanelDialogKind::kKnown, question, buttons, nullptr,
+                                   kKnownAlertKind, kAlertCentred, kAlertCentred};
+    if (ShownOnRemotePanel(&pb->header, remote, &pb->pending))
+        return 1;
+    *answer = ShowAlert(question, buttons, nullptr);
+    return 0;
 }
 
 int32_t MenuProc(ExecPostedProcPB* block) {
@@ -176,7 +195,9 @@ extern "C" int32_t KnownNBDialogEventProc(ExecPostedProcPB* block) {
         DebugStream(kFile, __LINE__, _rcsid_, kDWarn) << "unknown dialog " << pb->dialog;
         return 0;
     }
-    int32_t const answer = ConvertAnswer(pb->path);
+    int32_t answer = 0;
+    if (AskConvert(pb, &answer) != 0)
+        return 1;
     if (StillValid(block))
         pb->button = answer;
     return 0;

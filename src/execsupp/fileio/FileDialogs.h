@@ -1,8 +1,10 @@
 // The dialog and menu procedures that execution threads post to the
 // user-interface thread. No dialog can be shown on this target: the file
 // dialog answers 43 (cancelled) after checking its inputs and setting its
-// outputs, an alert is answered by no one (0), and the run-time menus are
-// not supported (53 in the block). A block is written only while it still
+// outputs, an alert goes to the remote-panel client that controls the VI's
+// panel (the procedure answers 1 and the client's answer finishes the
+// block) or else is answered by no one (0), and the run-time menus are not
+// supported (53 in the block). A block is written only while it still
 // belongs to a live call.
 #pragma once
 

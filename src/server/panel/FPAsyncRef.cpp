@@ -4,6 +4,7 @@
 
 #include "exec/sched/RunQueue.h"
 #include "exec/sync/PostedProc.h"
+#include "execsupp/fileio/FileDialogs.h"
 #include "server/panel/FPAsyncRefList.h"
 #include "server/panel/PanelHooks.h"
 
@@ -14,24 +15,25 @@ void FPDialogAsyncRef::Finish() {
         return;
     auto* const record = static_cast<ExecPostedProcRec*>(m_userData);
     if (ExecPostedProcPBIsValid(record)) {
-        auto* const params = reinterpret_cast<FPDialogPB*>(record->block);
-        if (params) {
-            StoreAnswer(params);
-            params->pending = 0;
-        }
+        if (record->block)
+            StoreAnswer(record->block);
         ExecPostedProcRec::SignalDone(record);
     }
     ExecPostedProcRec::ReleasePB(record);
 }
 
-void FPDialogAsyncRef::StoreAnswer(FPDialogPB* params) {
-    if (params->result && answer >= 0)
-        *params->result = answer != 0 ? 1 : 0;
+void FPDialogAsyncRef::StoreAnswer(ExecPostedProcPB* block) {
+    auto* const pb = reinterpret_cast<FPAlertPB*>(block);
+    if (m_twoButtons && pb->result && answer >= 0)
+        *pb->result = answer != 0 ? 1 : 0;
+    pb->pending = 0;
 }
 
-void FPKnownNBDialogAsyncRef::StoreAnswer(FPDialogPB* params) {
+void FPKnownNBDialogAsyncRef::StoreAnswer(ExecPostedProcPB* block) {
+    auto* const pb = reinterpret_cast<FPKnownNBDialogPB*>(block);
     if (answer >= 0)
-        params->button = answer;
+        pb->button = answer;
+    pb->pending = 0;
 }
 
 // SubVI panels --------------------------------------------------------------

@@ -37,34 +37,31 @@ protected:
     VirtualInstrument* m_vi = nullptr;
 };
 
-// The procedure block of a VI waiting for a dialog on the client: the posted
-// procedure's words, then the dialog's own.
-struct FPDialogPB {
-    ExecPostedProcPB pb;
-    uintptr_t pending;  // cleared when the answer has come
-    uint8_t* result;    // the Boolean answer of one- and two-button dialogs; may be null
-    int32_t button;     // the button number of the known N-button dialog
-};
-
-// A one- or two-button dialog; the user data is the posted record.
+// A one- or two-button dialog; the user data is the posted record, whose
+// block is the alert's (FPAlertPB). Only a two-button dialog has a result.
 class FPDialogAsyncRef : public FPAsyncRef {
 public:
-    explicit FPDialogAsyncRef(ExecPostedProcRec* record) : FPAsyncRef(record) {}
+    FPDialogAsyncRef(ExecPostedProcRec* record, bool twoButtons) : FPAsyncRef(record), m_twoButtons(twoButtons) {}
 
     void Finish() override;
 
     int32_t answer = -1;  // none yet
 
 protected:
-    virtual void StoreAnswer(FPDialogPB* params);
-};
-
-class FPKnownNBDialogAsyncRef final : public FPDialogAsyncRef {
-public:
-    using FPDialogAsyncRef::FPDialogAsyncRef;
+    // Stores the answer, if any, and clears the block's pending word.
+    virtual void StoreAnswer(ExecPostedProcPB* block);
 
 private:
-    void StoreAnswer(FPDialogPB* params) override;
+    bool m_twoButtons;
+};
+
+// The known N-button dialog, whose block is FPKnownNBDialogPB.
+class FPKnownNBDialogAsyncRef final : public FPDialogAsyncRef {
+public:
+    explicit FPKnownNBDialogAsyncRef(ExecPostedProcRec* record) : FPDialogAsyncRef(record, false) {}
+
+private:
+    void StoreAnswer(ExecPostedProcPB* block) override;
 };
 
 // Wait state of an element whose subVI panel is shown on a client.

@@ -1,5 +1,5 @@
 // A connection from a peer address, doing nothing else: what a request's
-// checks of its caller need.
+// checks of its caller need; with a proxifier of its own when given one.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,8 @@
 
 class PeerConnection final : public Connection {
 public:
-    explicit PeerConnection(uint32_t address) : Connection(nullptr, address, 3363) {}
+    explicit PeerConnection(uint32_t address, ConnProxifyingProc proc = nullptr)
+        : Connection(nullptr, address, 3363), m_proc(proc) {}
     unsigned char* GetCurrentPacketPtr(uint32_t*) override { return nullptr; }
     int32_t GetCurrentMsgLength() override { return 0; }
     uint32_t GetHeaderSize() override { return 16; }
@@ -17,5 +18,8 @@ public:
     int32_t SendClose() override { return 0; }
     void CloseSelf(int32_t) override {}
     void DeleteSelf() override {}
-    ConnProxifyingProc GetProxifyingProc() override { return nullptr; }
+    ConnProxifyingProc GetProxifyingProc() override { return m_proc; }
+
+private:
+    ConnProxifyingProc m_proc;
 };

@@ -7,6 +7,7 @@
 
 #include "exec/sched/RunQueue.h"
 #include "exec/sync/PostedProc.h"
+#include "execsupp/fileio/FileDialogs.h"
 #include "manager/threads/OccurrenceManager.h"
 #include "server/panel/FPAsyncRefList.h"
 #include "server/panel/PanelHooks.h"
@@ -33,11 +34,13 @@ protected:
         m_occurrence = AllocOccur();
         m_watch = AllocThreadSafeOccurHdlr(m_occurrence, CountWake, 0);
         ASSERT_EQ(OnOccurrence(m_watch, 1), mgNoErr);
-        m_block.pb.occurrence = m_occurrence;
+        m_block.header.occurrence = m_occurrence;
         m_block.pending = 1;
         m_block.result = &m_result;
-        m_block.button = -7;
-        m_record = AcquirePB(&m_block.pb, NoProc, m_occurrence, nullptr);
+        m_known.header.occurrence = m_occurrence;
+        m_known.pending = 1;
+        m_known.button = -7;
+        m_record = AcquirePB(&m_block.header, NoProc, m_occurrence, nullptr);
         ASSERT_NE(m_record, nullptr);
     }
     void TearDown() override {
@@ -49,7 +52,8 @@ protected:
 
     Occurrence m_occurrence = 0;
     OccHandler m_watch = 0;
-    FPDialogPB m_block{};
+    FPAlertPB m_block{};
+    FPKnownNBDialogPB m_known{};
     uint8_t m_result = 0xAA;
     ExecPostedProcRec* m_record = nullptr;
 };
@@ -62,13 +66,13 @@ TEST_F(DialogTest, AnswersStoreBooleansAndWake) {
     for (Case const& c : cases) {
         SCOPED_TRACE(c.answer);
         if (!m_record) {
-            m_record = AcquirePB(&m_block.pb, NoProc, m_occurrence, nullptr);
+            m_record = AcquirePB(&m_block.header, NoProc, m_occurrence, nullptr);
             ASSERT_EQ(OnOccurrence(m_watch, 1), mgNoErr);
         }
         gWoken = 0;
         m_result = 0xAA;
         m_block.pending = 1;
-        FPDialogAsyncRef ref(m_record);
+        FPDialogAsyncRef ref(m_record, true);
         ref.answer = c.answer;
         ref.Finish();
         m_record = nullptr;
@@ -79,7 +83,7 @@ TEST_F(DialogTest, AnswersStoreBooleansAndWake) {
 }
 
 TEST_F(DialogTest, NoAnswerWakesWithoutAResult) {
-    FPDialogAsyncRef ref(m_record);
+    FPDialogAsyncRef ref(m_record, true);
     ref.Finish();
     EXPECT_EQ(m_result, 0xAA);
     EXPECT_EQ(m_block.pending, 0u);
@@ -87,21 +91,21 @@ TEST_F(DialogTest, NoAnswerWakesWithoutAResult) {
 }
 
 TEST_F(DialogTest, CancelledWritesAndReleasesNothing) {
-    FPDialogAsyncRef ref(m_record);
+    FPDialogAsyncRef ref(m_record, true);
     ref.answer = 1;
     ref.UserCancel();
     EXPECT_TRUE(ref.IsCancelled());
     ref.Finish();
     EXPECT_EQ(m_result, 0xAA);
     EXPECT_EQ(m_block.pending, 1u);
-    EXPECT_EQ(m_record->block, &m_block.pb);  // still held
+    EXPECT_EQ(m_record->block, &m_block.header);  // still held
     ExecPostedProcRec::ReleasePB(m_record);
     EXPECT_EQ(gWoken.load(), 0);
 }
 
 TEST_F(DialogTest, AnInvalidBlockIsOnlyReleased) {
     m_record->proc = nullptr;  // stale: no procedure
-    FPDialogAsyncRef ref(m_record);
+    FPDialogAsyncRef ref(m_record, true);
     ref.answer = 1;
     ref.Finish();
     EXPECT_EQ(m_result, 0xAA);
@@ -109,17 +113,31 @@ TEST_F(DialogTest, AnInvalidBlockIsOnlyReleased) {
     EXPECT_EQ(gWoken.load(), 0);
 }
 
+TEST_F(DialogTest, AOneButtonDialogHasNoResult) {
+    FPDialogAsyncRef ref(m_record, false);
+    ref.answer = 1;
+    ref.Finish();
+    EXPECT_EQ(m_result, 0xAA);
+    EXPECT_EQ(m_block.pending, 0u);
+    EXPECT_TRUE(Woken());
+}
+
 TEST_F(DialogTest, KnownButtonDialogStoresTheNumber) {
+    ExecPostedProcRec::ReleasePB(m_record);
+    m_record = AcquirePB(&m_known.header, NoProc, m_occurrence, nullptr);
     FPKnownNBDialogAsyncRef ref(m_record);
     ref.answer = 3;
     ref.Finish();
-    EXPECT_EQ(m_block.button, 3);
+    EXPECT_EQ(m_known.button, 3);
+    EXPECT_EQ(m_known.pending, 0u);
     EXPECT_EQ(m_result, 0xAA);
     EXPECT_TRUE(Woken());
-    m_record = AcquirePB(&m_block.pb, NoProc, m_occurrence, nullptr);
+    m_known.pending = 1;
+    m_record = AcquirePB(&m_known.header, NoProc, m_occurrence, nullptr);
     FPKnownNBDialogAsyncRef none(m_record);
     none.Finish();
-    EXPECT_EQ(m_block.button, 3);
+    EXPECT_EQ(m_known.button, 3);
+    EXPECT_EQ(m_known.pending, 0u);
 }
 
 // An element on a run queue of its own.

@@ -97,6 +97,16 @@ protected:
         m_chunks = std::move(chunks);
         m_go = true;
     }
+    // The harness's call is answered with the server's object remote: its
+    // stand-in into *value.
+    void ReceiveObject(ProxyApp* proxy, RemoteCallHarness& harness, uint32_t remote, uint32_t* value) {
+        TDR const objType = TDRZBObjRefnum(22);
+        Done done;
+        uint32_t const uid = Waiting(proxy, 2, &objType, value, &done, harness.callee)->requestId;
+        Go({Reply(kTSVIAttrVectorReturn, uid, objType, remote)});
+        ASSERT_TRUE(Pump([&] { return done.calls != 0; }));
+        EXPECT_EQ(done.err, mgNoErr);
+    }
     void Close() {
         EXPECT_EQ(Release(m_app), mgNoErr);
         m_release = true;
@@ -203,13 +213,8 @@ TEST_F(ProxifiedRefsTest, TheStandInsOfRemoteObjectsGoWhenTheConnectionEnds) {
         ASSERT_EQ(NewProxyZBObjRef(proxy, harness.callee, 22, &opened, 0), mgNoErr);
         plain = opened->cookie;
         ASSERT_EQ(proxy->m_connInfo->refPairs.objs.AddPair(plain, 0x84), mgNoErr);
-        TDR const objType = TDRZBObjRefnum(22);
         uint32_t value = 0;
-        Done done;
-        uint32_t const uid = Waiting(proxy, 2, &objType, &value, &done, harness.callee)->requestId;
-        Go({Reply(kTSVIAttrVectorReturn, uid, objType, kRemoteObj)});
-        ASSERT_TRUE(Pump([&] { return done.calls != 0; }));
-        EXPECT_EQ(done.err, mgNoErr);
+        ASSERT_NO_FATAL_FAILURE(ReceiveObject(proxy, harness, kRemoteObj, &value));
         implicit = value;
         EXPECT_TRUE(IsLiveZBObjRef(implicit));
         ASSERT_TRUE(Pump([&] { return IsProxyUsable(proxy) == 66 && TSRegistryCount() == 0; }));
@@ -241,12 +246,7 @@ TEST_F(ProxifiedRefsTest, AnImplicitStandInThatGoesWithItsVITellsTheOtherEngine)
     {
         RemoteCallHarness harness(m_chain->context, m_app, proxy, Int32Pane(1), 0x55, {true});
         ASSERT_TRUE(harness.Ready());
-        TDR const objType = TDRZBObjRefnum(22);
-        Done done;
-        uint32_t const uid = Waiting(proxy, 2, &objType, &value, &done, harness.callee)->requestId;
-        Go({Reply(kTSVIAttrVectorReturn, uid, objType, kRemoteObj)});
-        ASSERT_TRUE(Pump([&] { return done.calls != 0; }));
-        EXPECT_EQ(done.err, mgNoErr);
+        ASSERT_NO_FATAL_FAILURE(ReceiveObject(proxy, harness, kRemoteObj, &value));
         ASSERT_TRUE(IsLiveZBObjRef(value));
         EXPECT_EQ(ZBObjRefRelease(value), mgNoErr);
         EXPECT_TRUE(IsLiveZBObjRef(value)) << "its VI keeps it";
@@ -329,12 +329,7 @@ TEST_F(ProxifiedRefsTest, AConnectionThatEndsReleasesTheServersObjectsBeforeTheG
     {
         RemoteCallHarness harness(m_chain->context, m_app, proxy, Int32Pane(1), 0x55, {true});
         ASSERT_TRUE(harness.Ready());
-        TDR const objType = TDRZBObjRefnum(22);
-        Done done;
-        uint32_t const uid = Waiting(proxy, 2, &objType, &value, &done, harness.callee)->requestId;
-        Go({Reply(kTSVIAttrVectorReturn, uid, objType, kRemoteObj)});
-        ASSERT_TRUE(Pump([&] { return done.calls != 0; }));
-        EXPECT_EQ(done.err, mgNoErr);
+        ASSERT_NO_FATAL_FAILURE(ReceiveObject(proxy, harness, kRemoteObj, &value));
         EXPECT_EQ(TSCloseConnection(proxy->m_connInfo, 0), 0);
         ASSERT_TRUE(Pump([&] { return m_gotHeard.load(); }));
         EXPECT_EQ(m_heard, ReleaseThenBye(kRemoteObj));

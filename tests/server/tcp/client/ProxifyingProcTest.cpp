@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "server/net/Connection.h"
+#include "server/net/PeerConnection.h"
 #include "server/tcp/client/ClientConnection.h"
 #include "server/tcp/client/ProxifyObjRef.h"
 #include "typedesc/container/TDClusterHandles.h"
@@ -24,30 +24,12 @@ struct Handed {
     std::vector<Connection*> conns;
 };
 
-// A connection of some kind with a proxifier of its own (null: none).
-class KindConnection final : public Connection {
-public:
-    explicit KindConnection(ConnProxifyingProc proc) : Connection(nullptr, 0x7F000001, 3363), m_proc(proc) {}
-    unsigned char* GetCurrentPacketPtr(uint32_t*) override { return nullptr; }
-    int32_t GetCurrentMsgLength() override { return 0; }
-    uint32_t GetHeaderSize() override { return 16; }
-    unsigned char* GetHeaderPtr() override { return nullptr; }
-    int32_t ReceivedError() override { return 0; }
-    int32_t SendClose() override { return 0; }
-    void CloseSelf(int32_t) override {}
-    void DeleteSelf() override {}
-    ConnProxifyingProc GetProxifyingProc() override { return m_proc; }
-
-    static Handed handed;
-
-private:
-    ConnProxifyingProc m_proc;
-};
-Handed KindConnection::handed;
+// What the proxifiers of the connections were handed.
+Handed gHanded;
 
 // Each reference becomes 0x1000 above its remote value; the third fails.
 MgErr Offsetting(uint32_t* ref, TDR const&, void* context, Connection* conn) {
-    Handed& h = KindConnection::handed;
+    Handed& h = gHanded;
     h.words.push_back(ref);
     h.contexts.push_back(context);
     h.conns.push_back(conn);
@@ -59,8 +41,8 @@ MgErr Offsetting(uint32_t* ref, TDR const&, void* context, Connection* conn) {
 
 class ProxifyingProcTest : public ::testing::Test {
 protected:
-    void SetUp() override { KindConnection::handed = {}; }
-    void TearDown() override { KindConnection::handed = {}; }
+    void SetUp() override { gHanded = {}; }
+    void TearDown() override { gHanded = {}; }
     // An int8, an object reference, an int32 and an application reference.
     static TDR Mixed() {
         TDWCluster w;
@@ -94,10 +76,10 @@ TEST_F(ProxifyingProcTest, TheConnectionsProxifierGetsEachReferenceWordInPlace) 
     TDR const type = Mixed();
     TDRCluster const c(type.GetTDImpPtr());
     std::vector<uint8_t> data = MixedData(type);
-    KindConnection conn(Offsetting);
+    PeerConnection conn(0x7F000001, Offsetting);
     ProxifyContext const context{};
     EXPECT_EQ(ProxifyValue(type, data.data(), context, &conn), mgNoErr);
-    Handed const& h = KindConnection::handed;
+    Handed const& h = gHanded;
     ASSERT_EQ(h.words.size(), 2u);
     EXPECT_EQ(reinterpret_cast<uint8_t*>(h.words[0]), data.data() + c.GetEltOffset(1, 0));
     EXPECT_EQ(reinterpret_cast<uint8_t*>(h.words[1]), data.data() + c.GetEltOffset(3, 0));
@@ -118,9 +100,9 @@ TEST_F(ProxifyingProcTest, TheProxifiersFailureEndsTheWalk) {
     TDR const type = TDRCluster(w);
     uint32_t words[4] = {1, 2, 3, 4};
     ASSERT_EQ(type.DataSizeCore(0), static_cast<int32_t>(sizeof words));
-    KindConnection conn(Offsetting);
+    PeerConnection conn(0x7F000001, Offsetting);
     EXPECT_EQ(ProxifyValue(type, words, ProxifyContext{}, &conn), 77);
-    EXPECT_EQ(KindConnection::handed.words.size(), 3u);
+    EXPECT_EQ(gHanded.words.size(), 3u);
     EXPECT_EQ(words[0], 0x1001u);
     EXPECT_EQ(words[1], 0x1002u);
     EXPECT_EQ(words[2], 3u) << "left as it was";
@@ -131,7 +113,7 @@ TEST_F(ProxifyingProcTest, AConnectionKindWithoutProxifierLeavesTheValue) {
     TDR const type = Mixed();
     std::vector<uint8_t> data = MixedData(type);
     std::vector<uint8_t> const before = data;
-    KindConnection conn(nullptr);
+    PeerConnection conn(0x7F000001, nullptr);
     EXPECT_EQ(ProxifyValue(type, data.data(), ProxifyContext{}, &conn), mgNotSupported);
     EXPECT_EQ(ProxifyValue(type, data.data(), ProxifyContext{}, nullptr), mgNotSupported);
     EXPECT_EQ(data, before);
@@ -141,7 +123,7 @@ TEST_F(ProxifyingProcTest, TheVIServersClientConnectionChoosesItsOwnProxifier) {
     ClientConnection client(nullptr, 0x7F000001, 3363, 0, nullptr);
     EXPECT_EQ(client.GetProxifyingProc(), &ProxifyObjRef);
     // Handed another kind's connection, it changes nothing.
-    KindConnection other(nullptr);
+    PeerConnection other(0x7F000001, nullptr);
     uint32_t word = 0x81;
     ProxifyContext const context{};
     EXPECT_EQ(ProxifyObjRef(&word, TDRZBObjRefnum(22), const_cast<ProxifyContext*>(&context), &other), mgArgErr);

@@ -20,11 +20,9 @@ constexpr char kSource[] = "server/fppsupport";
 
 }  // namespace
 
-void FPPCleanZBObjReferenceInfo(FPServerConnection* conn, VIReference_t ref) {
+void FPPDropObjRefsOfVI(FPServerConnection* conn, VirtualInstrument* vi, char const* unresolved) {
     if (!conn)
         return;
-    VIRef* const record = ResolveVIRef(ref);
-    VirtualInstrument* const vi = record ? record->vi : nullptr;
     RZBObjectReferenceMapping& mapping = conn->ObjRefMapping();
     for (int32_t n = mapping.NElts() - 1; n >= 0; --n) {
         ZBObjReferenceInfo const* const info = mapping.GetNthElt(n);
@@ -32,13 +30,18 @@ void FPPCleanZBObjReferenceInfo(FPServerConnection* conn, VIReference_t ref) {
             continue;
         ZBObjRef* object = nullptr;
         if (ZBObjRefResolve(info->local, &object) != mgNoErr || !object) {
-            DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
-                << "FPPCleanZBObjReferenceInfo: local objRef in gObjRefMapping does not resolve!";
+            DebugStream(kSource, __LINE__, _rcsid_, kDPrintf) << unresolved;
             mapping.DeleteNth(n);
         } else if (vi && object->GetOwnerVI() == vi) {
             mapping.DeleteNth(n);
         }
     }
+}
+
+void FPPCleanZBObjReferenceInfo(FPServerConnection* conn, VIReference_t ref) {
+    VIRef* const record = conn ? ResolveVIRef(ref) : nullptr;
+    FPPDropObjRefsOfVI(conn, record ? record->vi : nullptr,
+                       "FPPCleanZBObjReferenceInfo: local objRef in gObjRefMapping does not resolve!");
 }
 
 int32_t FPPDisconnectRemoteClient(VirtualInstrument* vi, unsigned char const* address, int32_t port) {

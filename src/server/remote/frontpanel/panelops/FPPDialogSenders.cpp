@@ -4,6 +4,7 @@
 #include <new>
 
 #include "editor/base/MainEventServices.h"
+#include "execsupp/fileio/RemotePanelDialogs.h"
 #include "manager/app/GenCallbackSlots.h"
 #include "server/net/FPConnWriteQueElm.h"
 #include "server/panel/FPAsyncRef.h"
@@ -58,6 +59,45 @@ MgErr SendAlert(FPServerConnection* conn, uint32_t opCode, uint32_t viRefS, UHan
     return err;
 }
 
+// A handle with a Pascal string's characters; null for none or an empty one
+// (err 0).
+UHandle TextOf(unsigned char const* text, MgErr* err) {
+    *err = mgNoErr;
+    if (!text || !text[0])
+        return nullptr;
+    UHandle const copy = DSNewHandle(text[0]);
+    if (!copy) {
+        *err = mFullErr;
+        return nullptr;
+    }
+    std::memcpy(*copy, text + 1, text[0]);
+    return copy;
+}
+
+FPConnection* AsFPConnection(ProtocolConnection* conn) {
+    return reinterpret_cast<FPConnection*>(conn);
+}
+
+// An alert of the dialog procedures, on the client that controls vi.
+MgErr SendRemotePanelDialog(ProtocolConnection* protocol, VirtualInstrument* vi, RemotePanelDialog const& d,
+                            ExecPostedProcRec* record, uintptr_t* pending) {
+    auto* const conn = dynamic_cast<FPServerConnection*>(AsFPConnection(protocol));
+    if (!conn)
+        return mgArgErr;
+    FPAsyncRef* ref = nullptr;
+    MgErr err = mgNoErr;
+    if (d.kind == RemotePanelDialogKind::kKnown) {
+        err = FPPSendKnownNBDialog(conn, d.message, d.first, d.wordA, d.wordB, d.wordC, record, &ref);
+    } else if (UHandle const text = TextOf(d.message, &err); err == mgNoErr) {
+        bool const two = d.kind == RemotePanelDialogKind::kTwoButtons;
+        err = SendAlert(conn, two ? kFPServerTwoButtonAlert : kFPServerOneButtonAlert, FPPFindVIRefOfVI(conn, vi),
+                        text, d.first, two ? d.second : nullptr, {two ? d.wordA : 0, d.wordB, d.wordC},
+                        new (std::nothrow) FPDialogAsyncRef(record, two), &ref);
+    }
+    *pending = reinterpret_cast<uintptr_t>(ref);
+    return err;
+}
+
 void FinishDroppedRef(uintptr_t ref) {
     auto* const pending = reinterpret_cast<FPAsyncRef*>(ref);
     pending->Finish();
@@ -95,7 +135,7 @@ MgErr FPPSendOneButtonDialog(FPServerConnection* conn, UHandle text, unsigned ch
         return err;
     }
     return SendAlert(conn, kFPServerOneButtonAlert, FPPFindVIRefOfVI(conn, vi), copy, button, nullptr,
-                     {0, wordB, wordC}, new (std::nothrow) FPDialogAsyncRef(record), ref);
+                     {0, wordB, wordC}, new (std::nothrow) FPDialogAsyncRef(record, false), ref);
 }
 
 MgErr FPPSendTwoButtonDialog(FPServerConnection* conn, UHandle text, unsigned char const* first,
@@ -108,19 +148,17 @@ MgErr FPPSendTwoButtonDialog(FPServerConnection* conn, UHandle text, unsigned ch
         return err;
     }
     return SendAlert(conn, kFPServerTwoButtonAlert, FPPFindVIRefOfVI(conn, vi), copy, first, second,
-                     {wordA, wordB, wordC}, new (std::nothrow) FPDialogAsyncRef(record), ref);
+                     {wordA, wordB, wordC}, new (std::nothrow) FPDialogAsyncRef(record, true), ref);
 }
 
 MgErr FPPSendKnownNBDialog(FPServerConnection* conn, unsigned char const* text, unsigned char const* button,
                            uint32_t wordA, uint32_t wordB, uint32_t wordC, ExecPostedProcRec* record,
                            FPAsyncRef** ref) {
     *ref = nullptr;
-    UHandle copy = nullptr;
-    if (text && text[0]) {
-        if (!(copy = DSNewHandle(text[0])))
-            return mFullErr;
-        std::memcpy(*copy, text + 1, text[0]);
-    }
+    MgErr err = mgNoErr;
+    UHandle const copy = TextOf(text, &err);
+    if (err != mgNoErr)
+        return err;
     return SendAlert(conn, kFPServerTwoButtonAlert, 0, copy, button, nullptr, {wordA, wordB, wordC},
                      new (std::nothrow) FPKnownNBDialogAsyncRef(record), ref);
 }
@@ -133,6 +171,7 @@ extern "C" void KillFPAsyncRef(FPAsyncRef* ref) {
 MgErr InstallFPPDialogs() {
     FPConnWriteQueElm::SetPendingRefProc(FinishDroppedRef);
     GetMainEventServices().fppFindDialogConnection = FindDialogConnection;
+    gRemotePanelDialogSender.store(SendRemotePanelDialog);
     static const GenCallbackSlot kSlots[] = {ZB_GEN_SLOT(725, KillFPAsyncRef)};
     return InstallGenCallbackSlots(kSlots, sizeof kSlots / sizeof kSlots[0]);
 }

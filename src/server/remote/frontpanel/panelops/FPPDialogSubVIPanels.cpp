@@ -9,6 +9,7 @@
 #include "server/panel/FPObserver.h"
 #include "server/panel/FPObserverList.h"
 #include "server/remote/frontpanel/connection/FPConnection.h"
+#include "server/remote/frontpanel/panelops/FPPClientDisconnect.h"
 #include "server/remote/frontpanel/panelops/FPPControl.h"
 #include "server/remote/frontpanel/panelops/FPPVIQueries.h"
 #include "server/vis/refs/VIRef.h"
@@ -153,6 +154,9 @@ MgErr FPPSendCloseSubVIMsgToController(VirtualInstrument* vi, QElement* element,
         } else {
             shown.conn->DeleteVIRef(shown.ref);
             FPPRemoveRemoteObserver(vi, shown.conn, 0, shown.ref, 1);
+            FPPDropObjRefsOfVI(shown.conn, vi,
+                               "FPPSendCloseSubVIMsgToController: local objRef in objRefMapping does not resolve!");
+            shown.conn->writeQueue.RemoveVIRef(shown.ref, 1);
         }
         bool taken = false;
         err = shown.controls ? SendWaiting(shown.conn, kFPServerCloseSubVI, shown.ref, vi, element, 0, &taken)

@@ -23,7 +23,8 @@ struct QElement;
 MgErr FPPSendOpenSubVIMsgToController(VirtualInstrument* vi, FPServerConnection* conn, QElement* element,
                                       int32_t wait, int32_t* resume);
 // Closes the VI's panel on every client showing it (kFPServerCloseSubVI),
-// dropping each client's reference and observer.
+// dropping each client's reference, observer, object references of the VI
+// and the messages still queued for that reference.
 MgErr FPPSendCloseSubVIMsgToController(VirtualInstrument* vi, QElement* element, int32_t* resume);
 
 // The main event procedure's suspend and resume of such a call.

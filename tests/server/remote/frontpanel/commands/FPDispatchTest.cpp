@@ -9,6 +9,7 @@
 #include "server/panel/FPObserver.h"
 #include "server/panel/FPObserverList.h"
 #include "server/panel/PanelHooks.h"
+#include "server/remote/frontpanel/CountedAsyncRef.h"
 #include "server/remote/frontpanel/FPLoopbackSupport.h"
 #include "support/VITestSupport.h"
 #include "vi/VirtualInstrument.h"
@@ -17,15 +18,6 @@ namespace ZB_FILE_LOCAL {
 
 using wire::FPPClient;
 using wire::FPPFrame;
-
-class CountedRef final : public FPAsyncRef {
-public:
-    explicit CountedRef(int* finished) : FPAsyncRef(nullptr), m_finished(finished) {}
-    void Finish() override { ++*m_finished; }
-
-private:
-    int* m_finished;
-};
 
 constexpr uint32_t kRef = 0x100400;
 

@@ -4,6 +4,7 @@
 // numbers across 2^32.
 #include "server/panel/FPAsyncRef.h"
 #include "server/panel/PanelHooks.h"
+#include "server/remote/frontpanel/CountedAsyncRef.h"
 #include "server/remote/frontpanel/FPLoopbackSupport.h"
 #include "support/CapturedReports.h"
 
@@ -478,16 +479,6 @@ TEST_F(FPConnectionTest, ObserverMessageReachesTheClient) {
     EXPECT_EQ(frame.ViRef(), 0x100055u);
     EXPECT_EQ(frame.Arg(0), 7u);
 }
-
-// Counts its finishing.
-class CountedRef final : public FPAsyncRef {
-public:
-    explicit CountedRef(int* finished) : FPAsyncRef(nullptr), m_finished(finished) {}
-    void Finish() override { ++*m_finished; }
-
-private:
-    int* m_finished;
-};
 
 TEST_F(FPConnectionTest, DeletionFinishesPendingRequestsAndFreesVIReferences) {
     FPPClient client;

@@ -18,6 +18,7 @@
 #include "server/panel/FPObserverList.h"
 #include "server/panel/PanelHooks.h"
 #include "server/remote/frontpanel/FPLoopbackSupport.h"
+#include "server/remote/frontpanel/FPNetLoadTotal.h"
 #include "server/remote/frontpanel/FPTestVI.h"
 #include "server/remote/frontpanel/connection/FPNetLoadReport.h"
 #include "server/remote/frontpanel/connection/FPNetTraffic.h"
@@ -55,18 +56,6 @@ int64_t Seconds(ZBDataPtr const& p) {
     FixedPoint128 t;
     p.GetTimestamp(&t);
     return t.Integer();
-}
-
-// The sum of the buckets of a sent or received cluster.
-uint32_t Total(ZBDataPtr const& load) {
-    auto const h = reinterpret_cast<int32_t**>(load.Elt(2).GetHandle());
-    if (!h)
-        return 0;
-    int32_t const n = (*h)[0];
-    uint32_t sum = 0;
-    for (int32_t i = 1; i <= n; ++i)
-        sum += static_cast<uint32_t>((*h)[i]);
-    return sum;
 }
 
 class FPNetLoadReportTest : public FPLoopbackTest {
@@ -185,14 +174,14 @@ TEST_F(FPNetLoadReportTest, TheReportAccountsForEveryByteOfTheConnectionAndOfIts
     EXPECT_EQ(Text(own.Elt(0)), "");
     EXPECT_EQ(Text(own.Elt(1)), std::string(reinterpret_cast<char const*>(p.conn->name + 1), p.conn->name[0]));
     EXPECT_EQ(own.Elt(2).GetI32(), p.conn->port);
-    EXPECT_EQ(Total(own.Elt(3)), read.connection);
-    EXPECT_EQ(Total(own.Elt(4)), 2 * wire::kFPPHeaderBytes);
+    EXPECT_EQ(FPNetLoadTotal(own.Elt(3)), read.connection);
+    EXPECT_EQ(FPNetLoadTotal(own.Elt(4)), 2 * wire::kFPPHeaderBytes);
     EXPECT_EQ(own.Elt(3).Elt(1).GetI32(), 1);
     ZBDataPtr const panel = LoadElt(1);
     EXPECT_EQ(Text(panel.Elt(0)), "load.vi");
-    EXPECT_EQ(Total(panel.Elt(3)), read.panel);
+    EXPECT_EQ(FPNetLoadTotal(panel.Elt(3)), read.panel);
     EXPECT_GT(read.panel, 0u);
-    EXPECT_EQ(Total(panel.Elt(4)), 3 * wire::kFPPHeaderBytes);
+    EXPECT_EQ(FPNetLoadTotal(panel.Elt(4)), 3 * wire::kFPPHeaderBytes);
 }
 
 TEST_F(FPNetLoadReportTest, NothingIsCountedWhileLoggingIsOff) {
@@ -203,7 +192,7 @@ TEST_F(FPNetLoadReportTest, NothingIsCountedWhileLoggingIsOff) {
     ASSERT_EQ(Count(m_report), 2);
     for (int32_t i = 0; i < 2; ++i)
         for (int32_t field : {3, 4})
-            EXPECT_EQ(Total(LoadElt(i).Elt(field)), 0u);
+            EXPECT_EQ(FPNetLoadTotal(LoadElt(i).Elt(field)), 0u);
 }
 
 TEST_F(FPNetLoadReportTest, AConnectionWithoutVIReferencesContributesNothing) {

@@ -39,14 +39,19 @@
 #include "server/remote/frontpanel/connection/FPConnTable.h"
 #include "server/remote/frontpanel/connection/FPConnection.h"
 #include "server/remote/frontpanel/connection/FPConnectionIO.h"
+#include "server/remote/frontpanel/connection/FPNetLoadReport.h"
+#include "server/remote/frontpanel/connection/FPNetTraffic.h"
 #include "server/remote/frontpanel/debug/FPDebugTransfer.h"
 #include "server/remote/frontpanel/packet/FPPacket.h"
+#include "server/remote/frontpanel/FPNetLoadTotal.h"
 #include "server/remote/frontpanel/FPTestVI.h"
 #include "server/remote/frontpanel/debug/RDProtocolGlobals.h"
+#include "server/remote/messages/RTBuildHooks.h"
 #include "server/vis/app/AppProperties.h"
 #include "server/vis/refs/VIServerHooks.h"
 #include "typedesc/builtin/TDTable.h"
 #include "typedesc/support/EngineTDServices.h"
+#include "typedesc/support/FlatTestSupport.h"
 #include "support/HookSlotsRestored.h"
 #include "support/VITestSupport.h"
 #include "wire/FPPClient.h"
@@ -151,16 +156,22 @@ protected:
         return error;
     }
 
-    // An enabled server whose admitted client controls the VI's panel
-    // through an observer of that server reference: its connection, or
-    // null (a failure recorded).
-    FPServerConnection* DebugClientControlling(wire::FPPClient& client, VirtualInstrument* vi, int32_t viRefS) {
+    // An enabled server and a debugging client it admitted: the client's
+    // connection, or null (a failure recorded).
+    FPServerConnection* AdmitDebugClient(wire::FPPClient& client) {
         RDProtocolGlobals* const server = StartServer(true);
         if (!server || !server->Listening() || OpenDebugClient(client, server->Port()) != mgNoErr) {
             ADD_FAILURE() << "no debugging client";
             return nullptr;
         }
-        FPServerConnection* const conn = RDFindContextConnection(Context());
+        return RDFindContextConnection(Context());
+    }
+
+    // An enabled server whose admitted client controls the VI's panel
+    // through an observer of that server reference: its connection, or
+    // null (a failure recorded).
+    FPServerConnection* DebugClientControlling(wire::FPPClient& client, VirtualInstrument* vi, int32_t viRefS) {
+        FPServerConnection* const conn = AdmitDebugClient(client);
         EXPECT_EQ(RDFindVIConnection(vi), nullptr);
         if (!conn || AddRemoteFPObserver(vi, conn, 7, viRefS, 0) != mgNoErr) {
             ADD_FAILURE() << "no observer";
@@ -512,11 +523,8 @@ TEST_F(RDServerTest, ADebugTransferWithNothingToDebugEndsWith1444) {
 // transfer, also when the client failed that VI, and leaves the connection
 // open; another VI's acknowledgement ends nothing.
 TEST_F(RDServerTest, TheDebugAcknowledgementOfTheTransfersVIEndsTheTransfer) {
-    RDProtocolGlobals* const server = StartServer(true);
-    ASSERT_TRUE(server && server->Listening());
     wire::FPPClient& client = NewClient();
-    ASSERT_EQ(OpenDebugClient(client, server->Port()), mgNoErr);
-    FPServerConnection* const conn = RDFindContextConnection(Context());
+    FPServerConnection* const conn = AdmitDebugClient(client);
     ASSERT_NE(conn, nullptr);
     conn->dbgTransferVI = 0x4242;
     ASSERT_EQ(conn->AddVIRef(0x4242, nullptr, 0), mgNoErr);
@@ -541,11 +549,8 @@ TEST_F(RDServerTest, TheDebugAcknowledgementOfTheTransfersVIEndsTheTransfer) {
 // Once the client acknowledged the image of the VI of the transfer, a
 // context without clones to show ends the transfer.
 TEST_F(RDServerTest, ATransferWithNoClonesToShowEndsAfterItsVIsAcknowledgement) {
-    RDProtocolGlobals* const server = StartServer(true);
-    ASSERT_TRUE(server && server->Listening());
     wire::FPPClient& client = NewClient();
-    ASSERT_EQ(OpenDebugClient(client, server->Port()), mgNoErr);
-    FPServerConnection* const conn = RDFindContextConnection(Context());
+    FPServerConnection* const conn = AdmitDebugClient(client);
     ASSERT_NE(conn, nullptr);
     conn->dbgTransferVI = 0x4242;
     FPPContinueDbgTransfer(conn, 0x4343);
@@ -693,6 +698,138 @@ TEST_F(RDElementStopTest, WithoutADebuggingClientTheElementStaysParkedForTheLoca
     EXPECT_EQ(FirstInExecQ(h->waitQueue), m_element);
     EXPECT_EQ(DSSingleStepCount(h), -1);  // no queue was made
     EXPECT_EQ(Queued(), 0);
+}
+
+// The VI's probe 1: a 32-bit integer that the loop changes at each step.
+struct SteppedProbe {
+    static inline int32_t value = 0;
+    static inline TDR type;
+    static bool Find(DSHeader*, int32_t probe, bool, void** data, TDR* out) {
+        if (probe != 1)
+            return false;
+        *data = &value;
+        *out = type;
+        return true;
+    }
+};
+
+// A looping VI stopped at its breakpoint 500 times: at each stop the client
+// sets the breakpoint's node flag again (73), reads the probe (79) and lets
+// the element step on (75). Every request is answered once, under its own
+// sequence number, each probe value is the VI's at that stop, nothing stays
+// queued or pending, and the net-load report counts every byte the client
+// read and sent.
+TEST_F(RDElementStopTest, FiveHundredSteppedRoundsAreEachAnsweredOnceWithTheVIsValueAtThatStep) {
+    constexpr int kRounds = 500;
+    SteppedProbe::type = FromFlat(flat::I32());
+    GetRTBuildHooks().findProbeValue = SteppedProbe::Find;
+    DSHeader* const h = m_t.ds->Header();
+    struct Asked {
+        uint32_t seqNo;
+        uint32_t answer;
+    };
+    std::vector<Asked> asked;
+    uint32_t lastStop = 0;
+    // A debugging connection's traffic is logged by its server's switch.
+    RDProtocolGlobals* const server = RDServerOf(Context());
+    ASSERT_NE(server, nullptr);
+    server->netLoadLogging = 1;
+    size_t const readFrom = m_client.frames().size();
+    size_t const sentFrom = m_client.sent().size();
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        SteppedProbe::value = round * 7919 + 1;
+        ASSERT_EQ(SingleNodeExec(m_element, 0, 0, 0, 2, 3), 1);
+        wire::FPPFrame stop, flags, probe, step;
+        OnClientThread([&] {
+            wire::FPPFrame const* f = m_client.Await(
+                [&](wire::FPPFrame const& g) { return g.OpCode() == kFPServerDoMultiDebugStep && g.SeqNo() > lastStop; },
+                kWaitMs);
+            if (!f)
+                return;
+            stop = *f;
+            // The request, its answer's op-code; the answer.
+            auto const ask = [&](uint32_t op, std::vector<uint32_t> const& args, wire::Bytes const& tail,
+                                 int32_t error, uint32_t answer, wire::FPPFrame* out) {
+                uint32_t const seqNo = m_client.nextSeqNo;
+                asked.push_back({seqNo, answer});
+                if (m_client.Send(op, args, tail, 0, kRef, error))
+                    if (wire::FPPFrame const* g = m_client.AwaitRefSeq(seqNo, kWaitMs))
+                        *out = *g;
+            };
+            ask(kFPSetDSNodeDBGFlags, {2, 0x01, 1}, {}, round, kFPSetDSNodeDBGFlagsAck, &flags);
+            ask(kFPClientGetProbeValue, {1}, {}, 0, kFPServerProbeValue, &probe);
+            ask(kFPDeQSSQ, {}, stop.tail, 0, kFPDeQSSQAck, &step);
+        });
+        ASSERT_EQ(stop.OpCode(), static_cast<uint32_t>(kFPServerDoMultiDebugStep));
+        lastStop = stop.SeqNo();
+        EXPECT_EQ(flags.OpCode(), static_cast<uint32_t>(kFPSetDSNodeDBGFlagsAck));
+        EXPECT_EQ(flags.Error(), round);
+        ASSERT_EQ(probe.OpCode(), static_cast<uint32_t>(kFPServerProbeValue));
+        EXPECT_EQ(probe.Error(), 0);
+        wire::Reader value(probe.tail);
+        EXPECT_EQ(value.I32(), SteppedProbe::value);
+        EXPECT_EQ(step.OpCode(), static_cast<uint32_t>(kFPDeQSSQAck));
+        EXPECT_EQ(step.Error(), 0);
+        ASSERT_TRUE(Pump([&] { return Queued() == 1; }));
+        EXPECT_EQ(DSSingleStepCount(h), 0);
+        RemExecQ(&m_rq, m_element);
+    }
+    // Each request's answer came once, of its kind.
+    std::vector<wire::FPPFrame> const& frames = m_client.frames();
+    for (Asked const& a : asked) {
+        int answers = 0;
+        for (wire::FPPFrame const& f : frames)
+            if (f.RefSeqNo() == a.seqNo && f.OpCode() == a.answer)
+                ++answers;
+        EXPECT_EQ(answers, 1) << a.seqNo;
+    }
+    EXPECT_EQ(asked.size(), 3u * kRounds);
+    EXPECT_EQ(m_table[2], 0x01u);
+    EXPECT_EQ(m_conn->AsyncRefs().Count(), 0);
+    EXPECT_TRUE(Pump([&] { return m_conn->writeQueue.Count() == 0; }));
+    // A last request, not acknowledged, shows the server has read all the
+    // client sent before it.
+    wire::FPPFrame last;
+    OnClientThread([&] {
+        m_client.autoAck = false;
+        uint32_t const seqNo = m_client.nextSeqNo;
+        if (m_client.Send(kFPSetDSNodeDBGFlags, {2, 0x01, 1}, {}, 0, kRef))
+            if (wire::FPPFrame const* g = m_client.AwaitRefSeq(seqNo, kWaitMs))
+                last = *g;
+        m_client.Drain(200);
+    });
+    EXPECT_EQ(last.OpCode(), static_cast<uint32_t>(kFPSetDSNodeDBGFlagsAck));
+    auto const counted = [](uint32_t op) {
+        FPTrafficClass const kind = FPTrafficClassOf(op);
+        return kind == FPTrafficClass::kConnection || kind == FPTrafficClass::kPanel;
+    };
+    uint32_t read = 0;
+    for (size_t i = readFrom; i < frames.size(); ++i)
+        if (counted(frames[i].OpCode()))
+            read += static_cast<uint32_t>(wire::kFPPHeaderBytes + frames[i].tail.size());
+    uint32_t sent = 0;
+    for (size_t i = sentFrom; i < m_client.sent().size(); ++i)
+        if (counted(m_client.sent()[i].opCode))
+            sent += m_client.sent()[i].bytes;
+    UHandle report = nullptr;
+    ASSERT_EQ(FPGetNetLoadData(0, &report, 1), mgNoErr);
+    ZBDataPtr const entries(GetBuiltInTD(kFPNetLoadArrayEntry), &report);
+    int32_t n = 0;
+    if (report)
+        std::memcpy(&n, *report, sizeof n);
+    uint32_t reportedSent = 0;
+    uint32_t reportedReceived = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        reportedSent += FPNetLoadTotal(entries.Elt(i).Elt(3));
+        reportedReceived += FPNetLoadTotal(entries.Elt(i).Elt(4));
+    }
+    EXPECT_GT(n, 0);
+    EXPECT_EQ(reportedSent, read);
+    EXPECT_EQ(reportedReceived, sent);
+    ZBDataPtr(GetBuiltInTD(kFPNetLoadArrayEntry), &report).DeflateData();
+    server->netLoadLogging = 0;
+    SteppedProbe::type = TDR();
 }
 
 }  // namespace ZB_FILE_LOCAL

@@ -12,29 +12,17 @@
 #include "server/net/FPConnWriteQueElm.h"
 #include "server/panel/FPAsyncRef.h"
 #include "server/panel/PanelHooks.h"
+#include "server/remote/frontpanel/CountedAsyncRef.h"
 #include "server/remote/frontpanel/FPLoopbackSupport.h"
 #include "server/remote/frontpanel/packet/FPMsgLayout.h"
 #include "support/VITestSupport.h"
+#include "typedesc/support/AttributeTestSupport.h"
 #include "vi/VirtualInstrument.h"
 
 namespace ZB_FILE_LOCAL {
 
 using wire::FPPClient;
 using wire::FPPFrame;
-
-// A pending reference that counts its finishes.
-class CountedRef final : public FPAsyncRef {
-public:
-    explicit CountedRef(int* finished) : FPAsyncRef(nullptr), m_finished(finished) {}
-    void Finish() override { ++*m_finished; }
-
-private:
-    int* m_finished;
-};
-
-unsigned char const* P(char const* pascal) {
-    return reinterpret_cast<unsigned char const*>(pascal);
-}
 
 class FPBuildPacketTest : public FPLoopbackTest {
 protected:

@@ -13,7 +13,7 @@ namespace ZB_FILE_LOCAL {
 // A dialog whose waiter records the answer it was finished with.
 class RecordedDialog final : public FPDialogAsyncRef {
 public:
-    RecordedDialog(int32_t* finishedWith) : FPDialogAsyncRef(nullptr), m_finishedWith(finishedWith) {}
+    RecordedDialog(int32_t* finishedWith) : FPDialogAsyncRef(nullptr, true), m_finishedWith(finishedWith) {}
     void Finish() override { *m_finishedWith = answer; }
 
 private:

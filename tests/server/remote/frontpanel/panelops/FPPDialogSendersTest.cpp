@@ -8,15 +8,12 @@
 #include "server/panel/FPAsyncRef.h"
 #include "server/remote/frontpanel/FPLoopbackSupport.h"
 #include "server/remote/frontpanel/panelops/FPPDialogSenders.h"
+#include "typedesc/support/AttributeTestSupport.h"
 
 namespace ZB_FILE_LOCAL {
 
 using wire::FPPClient;
 using wire::FPPFrame;
-
-unsigned char const* P(char const* pascal) {
-    return reinterpret_cast<unsigned char const*>(pascal);
-}
 
 class FPPDialogSendersTest : public FPLoopbackTest {
 protected:

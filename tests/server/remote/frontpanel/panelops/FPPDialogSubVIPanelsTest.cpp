@@ -23,7 +23,9 @@
 #include "server/remote/frontpanel/panelops/FPPDialogSubVIPanels.h"
 #include "server/remote/frontpanel/FPTestVI.h"
 #include "server/vis/VIServerStart.h"
+#include "server/vis/dispatch/ZBObjRef.h"
 #include "server/vis/refs/VIRef.h"
+#include "support/CapturedReports.h"
 #include "support/HookSlotsRestored.h"
 #include "support/PathTestSupport.h"
 #include "typedesc/builtin/TDTable.h"
@@ -225,6 +227,28 @@ TEST_F(FPPDialogSubVIPanelsTest, ClosingAPanelWithoutControlLetsTheCallRunOn) {
     int32_t resume = 1;
     EXPECT_EQ(FPPSendCloseSubVIMsgToController(m_sub.vi.get(), nullptr, &resume), mgNoErr);
     EXPECT_EQ(resume, 0);  // nothing to queue without an element
+}
+
+TEST_F(FPPDialogSubVIPanelsTest, ClosingThePanelDropsTheClientsObjectReferencesOfTheSubVIOnly) {
+    ASSERT_EQ(ZBObjRefJarStart(), mgNoErr);
+    ZBObjRef* ofSub = nullptr;
+    ZBObjRef* ofCaller = nullptr;
+    ASSERT_EQ(NewZBObjRef(m_sub.vi.get(), 5, 22, 0, -1, ZBObjSubKindEnum{}, &ofSub, 0), mgNoErr);
+    ASSERT_EQ(NewZBObjRef(m_caller.vi.get(), 6, 22, 0, -1, ZBObjSubKindEnum{}, &ofCaller, 0), mgNoErr);
+    RZBObjectReferenceMapping& mapping = m_conn->ObjRefMapping();
+    ASSERT_EQ(mapping.AddZBObjRefPair(ofCaller->cookie, 1), 0);
+    ASSERT_EQ(mapping.AddZBObjRefPair(0x4242, 2), 0);  // resolves to nothing
+    ASSERT_EQ(mapping.AddZBObjRefPair(ofSub->cookie, 3), 0);
+    Show(77, false);
+    CapturedReports reports;
+    EXPECT_EQ(Resume(), 1);
+    ASSERT_EQ(mapping.NElts(), 1);
+    EXPECT_EQ(mapping.GetNthElt(0)->local, ofCaller->cookie);
+    EXPECT_TRUE(reports.contains("FPPSendCloseSubVIMsgToController: local objRef in objRefMapping does not resolve!"));
+    EXPECT_EQ(Await(kCloseSubVI).OpCode(), kCloseSubVI);
+    ZBObjRefReleaseAll(m_sub.vi.get());
+    ZBObjRefReleaseAll(m_caller.vi.get());
+    ZBObjRefJarStop();
 }
 
 }  // namespace ZB_FILE_LOCAL

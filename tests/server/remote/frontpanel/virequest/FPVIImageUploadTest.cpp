@@ -161,6 +161,19 @@ protected:
         VIServerRefsStop();
     }
 
+    // A debugging connection of the context that has received an upload of
+    // "sum.vi".
+    FPServerConnection* ConnectionWithUpload() {
+        FPServerConnection* const conn =
+            NewFPServerConnection(reinterpret_cast<unsigned char const*>("\x01" "d"), 0x7F000001, 1, 0, true);
+        if (!conn)
+            return nullptr;
+        conn->rdContext = Context();
+        FPPacketHeader header{};
+        FPPReceiveVIUpload(conn, header, Upload(Fixture("sum.vi"), "sum.vi", 0, 9));
+        return conn;
+    }
+
     HookSlotsRestored const m_hooks;
     ExecBehaviorServices m_exec;
     MainEventServices m_events;
@@ -227,12 +240,8 @@ TEST_F(FPVIUploadHoldTest, AProbeOfADataSpaceNoLongerThereLoadsUnhooked) {
 TEST_F(FPVIUploadHoldTest, AnUploadWhoseLoadNeverRanGoesWithItsConnection) {
     MainContextAs const main(Context());
     ASSERT_EQ(WEventQueueInit(1), mgNoErr);
-    FPServerConnection* const conn =
-        NewFPServerConnection(reinterpret_cast<unsigned char const*>("\x01" "d"), 0x7F000001, 1, 0, true);
+    FPServerConnection* const conn = ConnectionWithUpload();
     ASSERT_NE(conn, nullptr);
-    conn->rdContext = Context();
-    FPPacketHeader header{};
-    FPPReceiveVIUpload(conn, header, Upload(Fixture("sum.vi"), "sum.vi", 0, 9));
     EXPECT_EQ(conn->ParkedUploadCount(), 1u);
     conn->CloseSelf(0);
     EXPECT_EQ(conn->ParkedUploadCount(), 0u);
@@ -246,12 +255,8 @@ TEST_F(FPVIUploadHoldTest, AnUploadWhoseLoadNeverRanGoesWithItsConnection) {
 TEST_F(FPVIUploadHoldTest, APostedUploadIsTakenFromItsConnectionWhenItLoads) {
     MainContextAs const main(Context());
     ASSERT_EQ(WEventQueueInit(1), mgNoErr);
-    FPServerConnection* const conn =
-        NewFPServerConnection(reinterpret_cast<unsigned char const*>("\x01" "d"), 0x7F000001, 1, 0, true);
+    FPServerConnection* const conn = ConnectionWithUpload();
     ASSERT_NE(conn, nullptr);
-    conn->rdContext = Context();
-    FPPacketHeader header{};
-    FPPReceiveVIUpload(conn, header, Upload(Fixture("sum.vi"), "sum.vi", 0, 9));
     WDispatchQueuedEvents();
     EXPECT_EQ(conn->ParkedUploadCount(), 0u);
     EXPECT_EQ(conn->GetOpenVIRefCount(), 1);
