@@ -47,6 +47,14 @@ MgErr NewRDServerConnection(RDProtocolGlobals* server, uint32_t ip, MagicCookie_
     }
     conn->rdContext = context;
     conn->state = kConnIdle;
+    // A stepping client waits for each small answer: none may wait for the
+    // acknowledgement of the one before it.
+    int32_t on = 1;
+    if (MgErr const err = GetFPSocketCalls().setNoDelay(socket, 0, &on)) {
+        DebugStream(kSource, __LINE__, _rcsid_, kDWarnInternal) << "NewRDServerConnection: couldn't set nodelay option";
+        conn->CloseNow(err);
+        return err;
+    }
     char socketHex[16];
     std::snprintf(socketHex, sizeof socketHex, "%lx", static_cast<unsigned long>(socket));
     DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)

@@ -299,6 +299,37 @@ TEST_F(RDServerTest, OneDebuggingClientIsAdmittedAndASecondIsRefusedWith1443) {
     EXPECT_EQ(server->GetAcceptedCount(), 2);
 }
 
+// A debugging connection turns TCP no-delay on, as a handed-over panel
+// connection does: without it each small answer of a stepping client's
+// round waited for the client's delayed acknowledgement of the one before.
+TEST_F(RDServerTest, ADebuggingConnectionSendsItsSmallMessagesAtOnce) {
+    FPSocketCalls const saved = GetFPSocketCalls();
+    static int s_on = -1;
+    s_on = -1;
+    GetFPSocketCalls().setNoDelay = [](MagicCookie_t socket, int32_t get, int32_t* value) {
+        s_on = value ? *value : -1;
+        return NCSetTCPNoDelay(socket, get, value);
+    };
+    wire::FPPClient& client = NewClient();
+    EXPECT_NE(AdmitDebugClient(client), nullptr);
+    EXPECT_EQ(s_on, 1);
+    GetFPSocketCalls() = saved;
+}
+
+// A connection whose no-delay cannot be set is closed.
+TEST_F(RDServerTest, ADebuggingConnectionWithoutNoDelayIsClosed) {
+    FPSocketCalls const saved = GetFPSocketCalls();
+    GetFPSocketCalls().setNoDelay = [](MagicCookie_t, int32_t, int32_t*) { return MgErr{ncNetErr}; };
+    RDProtocolGlobals* const server = StartServer(true);
+    ASSERT_TRUE(server && server->Listening());
+    wire::FPPClient& client = NewClient();
+    bool closed = false;
+    OnClientThread([&] { closed = client.Connect(kRTTestLoopback, server->Port(), kWaitMs) && client.AwaitPeerClose(kWaitMs); });
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(RDFindContextConnection(Context()), nullptr);
+    GetFPSocketCalls() = saved;
+}
+
 TEST_F(RDServerTest, ARefusedPeerDoesNotEndTheAcceptLoop) {
     RDProtocolGlobals* const server = StartServer(true);
     ASSERT_TRUE(server && server->Listening());
