@@ -23,6 +23,7 @@
 #include "server/web/WebCGIVIs.h"
 #include "server/web/WebFPPHandOver.h"
 #include "support/CapturedReports.h"
+#include "manager/files/SpecialFolders.h"
 #include "manager/path/PathManager.h"
 #include "manager/path/PathText.h"
 
@@ -381,8 +382,23 @@ TEST_F(CInterfaceTest, TheWebServerAsksItsCGIVIsThroughTheCallsByPath) {
     int32_t isCGI = -1;
     EXPECT_NE(WebCallIsCGI(request, static_cast<int32_t>(sizeof request - 1), &isCGI), mgNoErr);
     EXPECT_EQ(isCGI, 0) << "a failed call makes the request a file request";
+    // Neither VI is in the application's folder: both calls look for the
+    // file by its name and do not find it.
+    EXPECT_EQ(WebCallIsCGI(request, static_cast<int32_t>(sizeof request - 1), &isCGI), fnfErr);
+    EXPECT_EQ(WebCallCGIBridge(0x7F000001, 0, 80, request, static_cast<int32_t>(sizeof request - 1), nullptr, 0),
+              fnfErr);
+    // A file of the bridge's name is found (a VI without its connectors).
+    Path_t** app = FNewPathHandle(0);
+    ASSERT_EQ(FAppFilePath(app), mgNoErr);
+    std::filesystem::path const bridge = s_sandbox->Host(PathTextString(app) + "/CGIBridge.vi");
+    FDestroyPath(&app);
+    bool const madeFolder = std::filesystem::create_directories(bridge.parent_path());
+    std::filesystem::copy_file(std::filesystem::path(ZB_FIXTURE_DIR) / "sub.vi", bridge);
     EXPECT_NE(WebCallCGIBridge(0x7F000001, 0, 80, request, static_cast<int32_t>(sizeof request - 1), nullptr, 0),
-              mgNoErr);
+              fnfErr);
+    std::filesystem::remove(bridge);
+    if (madeFolder)
+        std::filesystem::remove(bridge.parent_path());
 }
 
 }  // namespace ZB_FILE_LOCAL

@@ -40,7 +40,7 @@ class FPDataWiringTest : public SandboxedEngineTest {
 protected:
     void SetUp() override {
         SandboxedEngineTest::SetUp();
-        m_vi = NewTestVI(reinterpret_cast<unsigned char const*>("\x07"
+        m_vi = NewTestVI(reinterpret_cast<unsigned char const*>("\x06"
                                                                 "fpw.vi"));
         MgErr err = 1;
         m_ds = DataSpace::CreateDefault(&err, m_vi.get(), 8, 2 * kArea, &m_map);
@@ -150,8 +150,7 @@ TEST_F(FPDataWiringTest, TheDefaultOfAnObjectIsSetByTheVIsCode) {
 // space it probes: Go starts it with them, so that the end of its run
 // releases the caller waiting for the probe. Unhooked, it starts from the top.
 TEST_F(FPDataWiringTest, ACustomProbeStartsWithItsParameters) {
-    auto probe = NewTestVI(reinterpret_cast<unsigned char const*>("\x08"
-                                                                  "prb.vi"));
+    auto probe = NewTestVI(reinterpret_cast<unsigned char const*>("\x06" "prb.vi"));
     probe->SetVIType(VirtualInstrument::kStandardVI);
     MgErr err = 1;
     DSTM map;

@@ -47,7 +47,7 @@ public:
         SandboxedEngineTest::SetUp();
         m_context = ZBContextList().First();
         ASSERT_NE(m_context, nullptr);
-        m_vi = NewTestVI(reinterpret_cast<unsigned char const*>("\x09" "wired.vi"), m_context);
+        m_vi = NewTestVI(reinterpret_cast<unsigned char const*>("\x08" "wired.vi"), m_context);
         ASSERT_NE(m_vi, nullptr);
         MgErr err = 1;
         m_ds = DataSpace::CreateDefault(&err, m_vi.get(), 8, 1024, &m_map);

@@ -65,7 +65,7 @@ MgErr WebCallIsCGI(char const* request, int32_t length, int32_t* isCGI) {
 
 MgErr WebCallCGIBridge(uint32_t address, MagicCookie_t nc, uint32_t port, char const* request, int32_t requestLength,
                        char const* body, int32_t bodyLength) {
-    Path_t** path = AppFileVI(reinterpret_cast<unsigned char const*>("\x0D" "CGIBridge.vi"));
+    Path_t** path = AppFileVI(reinterpret_cast<unsigned char const*>("\x0C" "CGIBridge.vi"));
     LStrHandle requestText = nullptr;
     LStrHandle bodyText = nullptr;
     MgErr err = path && Text(request, requestLength, &requestText) && Text(body, bodyLength, &bodyText) ? mgNoErr

@@ -38,7 +38,7 @@ protected:
     }
 
     HostRootSandbox m_root;
-    StandardVI m_vi{LinkIdentity(reinterpret_cast<unsigned char const*>("\x05" "l.vi"), nullptr, nullptr, 0)};
+    StandardVI m_vi{LinkIdentity(reinterpret_cast<unsigned char const*>("\x04" "l.vi"), nullptr, nullptr, 0)};
     DataLogRecHandle m_rec = nullptr;
     CapturedReports m_reports;
 };

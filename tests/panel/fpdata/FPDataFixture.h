@@ -97,7 +97,7 @@ protected:
         m_savedRate = GetExecSettings().fpUpdateRate.load();
         SetRate(0);
 
-        m_vi = NewTestVI(reinterpret_cast<unsigned char const*>("\x07" "fpd.vi"));
+        m_vi = NewTestVI(reinterpret_cast<unsigned char const*>("\x06" "fpd.vi"));
         s_live = m_vi.get();
         m_map = MapOf({{SizedBlock(sizeof(DSInfo)), 0}, {SizedBlock(kArea), 0}});
         MgErr err = 1;

@@ -29,7 +29,7 @@ protected:
         rtdown::RTHostLoadTest::SetUp();
         m_savedChannels = GetRTChannelHooks();
         m_savedBuild = GetRTBuildHooks();
-        m_vi = NewTestVI(reinterpret_cast<unsigned char const*>("\x09" "state.vi"), Context());
+        m_vi = NewTestVI(reinterpret_cast<unsigned char const*>("\x08" "state.vi"), Context());
         s_vi = m_vi.get();
         m_map = MapOf({{TDRInt32(), 0}});
         MgErr err = 1;

@@ -273,7 +273,7 @@ TEST_F(ProxifiedRefsTest, AProxyThatGoesReleasesItsObjectsOnTheOtherEngineBefore
     ProxyApp* const proxy = Connect();
     ASSERT_NE(proxy, nullptr);
     VirtualInstrument* callee = nullptr;
-    ASSERT_EQ(FindOrCreatePxCallee(LinkIdentity(reinterpret_cast<unsigned char const*>("\x08" "left.vi"),
+    ASSERT_EQ(FindOrCreatePxCallee(LinkIdentity(reinterpret_cast<unsigned char const*>("\x07" "left.vi"),
                                                 m_chain->context, nullptr, LinkIdentity::kArchiveUnknown),
                                    Int32Pane(1), &callee),
               mgNoErr);
@@ -299,7 +299,7 @@ TEST_F(ProxifiedRefsTest, AProxyThatOutlivesItsConnectionTakesTheStandInsLeftToT
     ProxyApp* const proxy = Connect(true);
     ASSERT_NE(proxy, nullptr);
     VirtualInstrument* callee = nullptr;
-    ASSERT_EQ(FindOrCreatePxCallee(LinkIdentity(reinterpret_cast<unsigned char const*>("\x08" "kept.vi"),
+    ASSERT_EQ(FindOrCreatePxCallee(LinkIdentity(reinterpret_cast<unsigned char const*>("\x07" "kept.vi"),
                                                 m_chain->context, nullptr, LinkIdentity::kArchiveUnknown),
                                    Int32Pane(1), &callee),
               mgNoErr);

@@ -29,7 +29,7 @@ protected:
         m_hooks.emplace();
         InstallObjRefDispatch();
         ASSERT_EQ(ZBObjRefJarStart(), mgNoErr);
-        m_vi = NewTestVI(reinterpret_cast<unsigned char const*>("\x09" "panel.vi"), m_chain->context);
+        m_vi = NewTestVI(reinterpret_cast<unsigned char const*>("\x08" "panel.vi"), m_chain->context);
         ASSERT_NE(m_vi, nullptr);
     }
     void TearDown() override {

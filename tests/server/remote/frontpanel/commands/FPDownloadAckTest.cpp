@@ -31,7 +31,7 @@ constexpr int32_t kObjects = 3;
 
 class FPDownloadAckTest : public FPReferencedVITest {
 protected:
-    FPDownloadAckTest() : FPReferencedVITest("\x07" "ack.vi", kRef) {}
+    FPDownloadAckTest() : FPReferencedVITest("\x06" "ack.vi", kRef) {}
     void SetUp() override {
         FPReferencedVITest::SetUp();
         if (HasFatalFailure())

@@ -609,7 +609,7 @@ protected:
     void SetUp() override {
         RDServerTest::SetUp();
         ASSERT_EQ(InitTDTable(), mgNoErr);
-        m_t.Make("\x09" "break.vi", Context());
+        m_t.Make("\x08" "break.vi", Context());
         if (HasFatalFailure())
             return;
         s_vi = m_t.vi.get();
