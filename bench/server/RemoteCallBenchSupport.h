@@ -12,6 +12,7 @@
 #include "exec/dataspace/CallParamTable.h"
 #include "exec/dataspace/DCOAccess.h"
 #include "exec/dataspace/DataSpace.h"
+#include "exec/code/VICallProtocol.h"
 #include "exec/sched/RunQueue.h"
 #include "manager/app/ZBCodeABI.h"
 #include "server/tcp/client/ClientConnection.h"
@@ -57,13 +58,13 @@ public:
         m_h = m_callee->GetDataBlock()->Header();
         call = PxCalleeCallOf(m_h);
         setUp.Note("PxCalleeCallOf", call ? 0 : 1);
-        auto* const table = reinterpret_cast<ParamTable*>(m_tableBytes);
-        table->tag = kParamTableTag;
+        m_table = reinterpret_cast<ParamTable*>(m_tableBytes);
+        m_table->tag = kParamTableTag;
         for (int32_t i = 0; i < connectors && i < kSlots; ++i) {
-            TableTerminal(table, i)->value = &values[i];
-            TableTerminal(table, i)->flags = 4u;
+            TableTerminal(m_table, i)->value = &values[i];
+            TableTerminal(m_table, i)->flags = 4u;
         }
-        m_h->paramTable = table;
+        m_h->paramTable = m_table;
     }
     ~RemoteCallBenchHarness() {
         if (m_h)
@@ -76,26 +77,32 @@ public:
     RemoteCallBenchHarness(RemoteCallBenchHarness const&) = delete;
     RemoteCallBenchHarness& operator=(RemoteCallBenchHarness const&) = delete;
 
-    // Runs the callee's element as its call begins: true when the call
-    // waits for its answer.
+    // The caller enters the callee and runs its element as its call
+    // begins: true when the call waits for its answer.
     bool Start() {
         call->viRef = cookie;
         call->error = 0;
+        m_caller = QElement{};
+        m_caller.owner = &m_context;
+        m_caller.callSite = m_table;
         QElement* const e = &m_h->viEntry.element;
+        if (VIEntrance(&m_caller, &m_h->viEntry) != 1)
+            return false;
         e->owner = &m_context;
         e->runStage = kPxCallReady;
         PxCalleeRunProc(m_h, e);
         return call->state == kWaiting;
     }
     // The callee's element came back on its run queue; it then ends the
-    // call as the execution system would run it: true when it ended.
+    // call as the execution system would run it: true when it ended and
+    // its caller goes on.
     bool Resumed() {
         QElement* const e = &m_h->viEntry.element;
         if (DeqExecQ(&m_queue, 0, &m_context) != e)
             return false;
         e->owner = &m_context;
         PxCalleeRunProc(m_h, e);
-        return call->state == kEnded;
+        return call->state == kEnded && DeqExecQ(&m_queue, 0, &m_context) == &m_caller;
     }
 
     FirstErr setUp;
@@ -107,6 +114,8 @@ private:
     VirtualInstrument* m_callee = nullptr;
     DSHeader* m_h = nullptr;
     alignas(ParamTable) unsigned char m_tableBytes[ParamTableSize(kSlots)] = {};
+    ParamTable* m_table = nullptr;
+    QElement m_caller{};
     PrEQ m_queue{};
     bool m_queueMade = false;
     ExecContext m_context{};
