@@ -55,6 +55,7 @@
 #include "vi/VirtualInstrument.h"
 #include "support/IdleExecBehavior.h"
 #include "RemoteCallBenchSupport.h"
+#include "CallEngineSupport.h"
 #include "VIServerBenchSupport.h"
 
 namespace {
@@ -119,41 +120,18 @@ struct AdderEngine {
     FirstErr setUp;
 
     AdderEngine() {
-        EnsureStartUpThread();
-        InstallLinkerServices();
-        if (!IsTDTableAllocated())
-            setUp.Note("InitTDTable", InitTDTable());
-        setUp.Note("CreateLinkBuckets", CreateLinkBuckets() ? 0 : 1);
-        setUp.Note("InitOccurrences", InitOccurrences());
-        setUp.Note("VIServerRefsStart", VIServerRefsStart());
-        InstallVIExecServices();
-        InstallVIServerServices();
-        InstallTSRequestKinds();
+        StartCallEngineParts(setUp);
         InstallTypeMutationServices();
-        ZBContextBindingHolder binding(new LocalHostBinding(nullptr));
-        context = new ZBContext(nullptr, reinterpret_cast<unsigned char const*>("\x06" "remote"), binding, 0, 0,
-                                nullptr);
-        context->AddRef();
+        calls = new Adder;
+        context = NewCallContext(reinterpret_cast<unsigned char const*>("\x06" "remote"), calls, setUp);
         ContextConfig& config = context->Config();
         config.viAccessList = reinterpret_cast<UHandle>(AnyVI(setUp));
         config.viCallsEnabled = 1;
         config.viPropertiesEnabled = 1;
-        calls = new Adder;
-        TargetExecBehavior* holder = calls;
-        setUp.Note("SetTargetExecBehavior", context->SetTargetExecBehavior(&holder, 0));
-        vi = NewVIOfType(VirtualInstrument::kStandardVI,
-                         LinkIdentity(reinterpret_cast<unsigned char const*>("\x08" "adder.vi"), context, nullptr,
-                                      LinkIdentity::kArchiveUnknown));
-        vi->SetExecState(1);
-        vi->SetConPaneTD(AdderPane());
         // Reentrant: the server's reference and the local one are both
         // reserved for calls.
-        vi->SetVIFlags(vi->GetVIFlags() | kReentrantVIFlag);
-        MgErr err = mgNoErr;
-        DataSpace* const ds = DataSpace::CreateDefault(&err, vi, 8, 1024, new DSTM);
-        setUp.Note("DataSpace::CreateDefault", ds ? 0 : err ? err : 2);
-        vi->SetDataBlock(ds);
-        vi->PurgeProtection().store(1);
+        vi = NewCallVI(reinterpret_cast<unsigned char const*>("\x08" "adder.vi"), context, AdderPane(),
+                       kReentrantVIFlag, setUp);
         // Where the server's open by name finds it.
         AddToTestSet(vi);
     }

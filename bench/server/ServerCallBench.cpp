@@ -40,6 +40,7 @@
 #include "vi/VIExecServices.h"
 #include "vi/VirtualInstrument.h"
 #include "support/IdleExecBehavior.h"
+#include "CallEngineSupport.h"
 #include "VIServerBenchSupport.h"
 
 namespace {
@@ -103,32 +104,10 @@ struct CallEngine {
     FirstErr setUp;
 
     CallEngine() {
-        EnsureStartUpThread();
-        InstallLinkerServices();
-        if (!IsTDTableAllocated())
-            setUp.Note("InitTDTable", InitTDTable());
-        setUp.Note("CreateLinkBuckets", CreateLinkBuckets() ? 0 : 1);
-        setUp.Note("InitOccurrences", InitOccurrences());
-        setUp.Note("VIServerRefsStart", VIServerRefsStart());
-        InstallVIExecServices();
-        InstallVIServerServices();
-        InstallTSRequestKinds();
-        ZBContextBindingHolder binding(new LocalHostBinding(nullptr));
-        context = new ZBContext(nullptr, reinterpret_cast<unsigned char const*>("\x05" "bench"), binding, 0, 0, nullptr);
-        context->AddRef();
+        StartCallEngineParts(setUp);
         calls = new AddOne;
-        TargetExecBehavior* holder = calls;
-        setUp.Note("SetTargetExecBehavior", context->SetTargetExecBehavior(&holder, 0));
-        vi = NewVIOfType(VirtualInstrument::kStandardVI,
-                         LinkIdentity(reinterpret_cast<unsigned char const*>("\x06" "one.vi"), context, nullptr,
-                                      LinkIdentity::kArchiveUnknown));
-        vi->SetExecState(1);
-        vi->SetConPaneTD(Pane());
-        MgErr err = mgNoErr;
-        DataSpace* const ds = DataSpace::CreateDefault(&err, vi, 8, 1024, new DSTM);
-        setUp.Note("DataSpace::CreateDefault", ds ? 0 : err ? err : 2);
-        vi->SetDataBlock(ds);
-        vi->PurgeProtection().store(1);
+        context = NewCallContext(reinterpret_cast<unsigned char const*>("\x05" "bench"), calls, setUp);
+        vi = NewCallVI(reinterpret_cast<unsigned char const*>("\x06" "one.vi"), context, Pane(), 0, setUp);
     }
 };
 
