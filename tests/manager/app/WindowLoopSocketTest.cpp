@@ -4,6 +4,7 @@
 
 #include "manager/app/EventQueue.h"
 #include "manager/app/WindowManager.h"
+#include "manager/threads/OccurrenceManager.h"
 #include "platform/PlatformClock.h"
 #include "support/SocketTestSupport.h"
 
@@ -23,6 +24,14 @@ protected:
         SocketTest::TearDown();
     }
 
+    // Runs the wakes and the work of the connect until a short wait passes
+    // quietly: the socket layer's poll handler is armed again (a fired one
+    // not yet run takes no further wake) and no earlier wake is left.
+    static void Settle() {
+        do
+            OccurProcessGroup(gMainThreadGroupIndex);
+        while (WIdleWait(sysClkRateGet() / 10) == 1 || OccurGroupHasWork(gMainThreadGroupIndex));
+    }
     // Waits, each time up to a bound no completion comes near, until a wake
     // finds a fired handler for this thread. False when a wait ran to its bound.
     static bool WokenWithWork() {
@@ -40,8 +49,7 @@ TEST_F(WindowLoopSocketTest, AReadCompletionForTheUserInterfaceThreadEndsALongId
     int32_t count = sizeof buffer;
     Completions done;
     ASSERT_EQ(NCRead2(server, buffer, &count, -1, Completions::Proc, done.Arg(), kNCReadStandard), ncInProgress);
-    // The wakes of the connect.
-    WIdleWait(0);
+    Settle();
     int32_t n = 4;
     ASSERT_EQ(NCWrite2(client, "wxyz", &n, -1, Completions::Proc, done.Arg()), mgNoErr);
     EXPECT_TRUE(WokenWithWork());
