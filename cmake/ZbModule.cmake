@@ -23,7 +23,8 @@ endfunction()
 function(zb_link_check name)
   add_library(${name}_link_check SHARED ${PROJECT_SOURCE_DIR}/cmake/LinkCheck.cpp)
   target_link_libraries(${name}_link_check PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}>")
-  target_link_options(${name}_link_check PRIVATE -Wl,--no-undefined)
+  # Nothing runs or debugs the check: it keeps no debug sections.
+  target_link_options(${name}_link_check PRIVATE -Wl,--no-undefined -Wl,--strip-debug)
 endfunction()
 
 # Test code builds in batches of files, over one precompiled header, at a

@@ -53,7 +53,7 @@ bool Replay(fs::path const& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    FreshTestHome home;
+    FreshTestHome home(argc, argv);
     InstallEmulatorFpscrReads();
     if (LLVMFuzzerInitialize && LLVMFuzzerInitialize(&argc, &argv) != 0) {
         std::fprintf(stderr, "the target's initialisation failed\n");

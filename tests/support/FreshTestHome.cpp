@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -15,10 +16,23 @@ std::string HomesFolder() {
     return "/tmp";
 }
 
+bool IsDeathTestChild(int argc, char** argv) {
+    char const flag[] = "--gtest_internal_run_death_test";
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], flag, sizeof flag - 1) == 0)
+            return true;
+    return false;
+}
+
 }  // namespace
 
-FreshTestHome::FreshTestHome()
+FreshTestHome::FreshTestHome(int argc, char** argv)
     : m_saved{{"ZB_HOST_ROOT", false, {}}, {"XDG_STATE_HOME", false, {}}, {"HOME", false, {}}} {
+    if (!IsDeathTestChild(argc, argv))
+        MakeHome();
+}
+
+void FreshTestHome::MakeHome() {
     std::string base = HomesFolder();
     std::error_code ec;
     std::filesystem::create_directories(base, ec);

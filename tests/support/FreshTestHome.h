@@ -7,8 +7,10 @@
 
 class FreshTestHome {
 public:
-    // The folder is made below $ZB_TEST_HOMES, else $TMPDIR, else /tmp.
-    FreshTestHome();
+    // The folder is made below $ZB_TEST_HOMES, else $TMPDIR, else /tmp. A
+    // death test's child run (its arguments say so) makes none: it runs in
+    // its parent's home and ends without unwinding, which would leave one.
+    FreshTestHome(int argc, char** argv);
     ~FreshTestHome();
     FreshTestHome(FreshTestHome const&) = delete;
     FreshTestHome& operator=(FreshTestHome const&) = delete;
@@ -17,6 +19,7 @@ public:
     std::string const& Dir() const { return m_dir; }
 
 private:
+    void MakeHome();
     struct Saved {
         char const* name;
         bool was;

@@ -20,7 +20,7 @@ extern "C" char const* __tsan_default_options() {
 #endif
 
 int main(int argc, char** argv) {
-    FreshTestHome home;
+    FreshTestHome home(argc, argv);
     InstallEmulatorFpscrReads();
     InstallBaseLayerHooks();
     testing::InitGoogleTest(&argc, argv);
