@@ -55,10 +55,14 @@ MgErr DetachDSNodeFlags(DSHeader* ds, uint8_t const* tail, uint32_t n) {
         Report(kDWarn, "# of NodeFlag not correct!");
         return kMismatch;
     }
-    DSRightsHold rights(ds);
-    auto* const table = static_cast<uint32_t*>(ds->tableA);
-    for (uint32_t i = 0; i < n / 4; ++i)
-        table[i] = static_cast<uint32_t>(GetALong(tail + 4 * i));
+    {
+        DSRightsHold rights(ds);
+        auto* const table = static_cast<uint32_t*>(ds->tableA);
+        for (uint32_t i = 0; i < n / 4; ++i)
+            table[i] = static_cast<uint32_t>(GetALong(tail + 4 * i));
+    }
+    // The panel flags follow the table's first node entry.
+    DSRecomputePanelFlags(DataSpaceOf(ds));
     return mgNoErr;
 }
 
