@@ -16,6 +16,7 @@
 #include "manager/report/DebugStream.h"
 #include "server/panel/PanelHooks.h"
 #include "server/remote/frontpanel/connection/FPConnection.h"
+#include "server/remote/frontpanel/panelops/FPPDCOValues.h"
 #include "server/remote/frontpanel/panelops/FPPDialogSenders.h"
 #include "server/remote/paneldata/RTPanelData.h"
 #include "vi/VirtualInstrument.h"
@@ -177,14 +178,7 @@ MgErr OpenPanel(FPServerConnection* conn, VirtualInstrument* vi, DSHeader* h, FP
     DataSpace* const ds = vi->GetDataBlock();
     h->panelActive = 1;
     DSAttachFrontPanel(ds, h->frontPanel, 0, 0);
-    MgErr first = mgNoErr;
-    for (int32_t i = 0; first == mgNoErr && i < h->dcoCount; ++i) {
-        FPMsgInfo msg;
-        conn->InitMsgInfo(&msg, kFPServerDCOUpdate, 0, request.w[kFPWordViRef]);
-        msg.params[0] = static_cast<uintptr_t>(i);
-        first = conn->SendPacket(&msg, 0);
-    }
-    return first;
+    return FPPSendDCOValues(conn, h, request.w[kFPWordViRef]);
 }
 
 }  // namespace
