@@ -131,8 +131,9 @@ TEST_F(FPNetLoadLoggerTest, LoggingWhileReporting) {
             --running;
         });
     Entry e;
+    // No fatal check while the writers run: they are joined first.
     do {
-        ASSERT_EQ(log.GetNetLoadDataAt(kT, &e, 1, kT), mgNoErr);
+        EXPECT_EQ(log.GetNetLoadDataAt(kT, &e, 1, kT), mgNoErr);
         Report const r = Read(e);
         EXPECT_LE(r.counts.size(), 1u);
     } while (running.load() > 0);

@@ -28,6 +28,52 @@
 
 inline constexpr int kHttpWaitMs = 20000;
 
+// The web server itself, for a fixture whose socket layer and occurrences
+// are up: root "/c/www" and log "/c/tmp/web.log" of the host root, every
+// peer admitted, listening on loopback on a port the system chooses. Start
+// and TurnOn assert: call them under ASSERT_NO_FATAL_FAILURE.
+class LoopbackWebServer {
+public:
+    void Start(HostRootSandbox const& box) {
+        std::filesystem::create_directories(box.Host("/c/www"));
+        std::filesystem::create_directories(box.Host("/c/tmp"));
+        m_savedSettings = gWeb.settings;
+        m_savedListen = gWebServerListenAddress;
+        m_started = true;
+        ASSERT_EQ(InitWebServer(), mgNoErr);
+        OwnedPath root = Owned(0, {"c", "www"});
+        OwnedPath log = Owned(0, {"c", "tmp", "web.log"});
+        ASSERT_EQ(WebServerSetRootPath(root.get()), mgNoErr);
+        ASSERT_EQ(WebServerSetLogPath(log.get()), mgNoErr);
+        gWeb.settings.tcpAccessText = {"+*"};
+        gWebServerListenAddress = kLoopback;
+        SetWebServerPortInUse(0);
+        TurnOn();
+    }
+    void Stop() {
+        if (!m_started)
+            return;
+        WebServerQuit();
+        UninitWebServer();
+        gWeb.settings = m_savedSettings;
+        gWebServerListenAddress = m_savedListen;
+        m_started = false;
+    }
+    // Compiles the lists from their texts and turns the server on.
+    void TurnOn() {
+        ASSERT_EQ(WebServerCompileTcpAccess(), mgNoErr);
+        ASSERT_EQ(WebServerCompileViAccess(), mgNoErr);
+        ASSERT_EQ(WebServerSetStatus(1), mgNoErr);
+        ASSERT_NE(gWeb.portInUse, 0);
+    }
+    uint16_t Port() const { return gWeb.portInUse; }
+
+private:
+    bool m_started = false;
+    uint32_t m_savedListen = 0;
+    WebServerSettings m_savedSettings;
+};
+
 class WebServerTest : public testing::Test {
 protected:
     // The hooks as the test found them, put back after it.
@@ -39,25 +85,11 @@ protected:
         PlatformSetNameService(TestNameService::Service());
         NCPreInit();
         ASSERT_EQ(NCInit(), mgNoErr);
-        std::filesystem::create_directories(m_box.Host("/c/www"));
-        std::filesystem::create_directories(m_box.Host("/c/tmp"));
-        m_savedSettings = gWeb.settings;
-        ASSERT_EQ(InitWebServer(), mgNoErr);
-        OwnedPath root = Owned(0, {"c", "www"});
-        OwnedPath log = Owned(0, {"c", "tmp", "web.log"});
-        ASSERT_EQ(WebServerSetRootPath(root.get()), mgNoErr);
-        ASSERT_EQ(WebServerSetLogPath(log.get()), mgNoErr);
-        gWeb.settings.tcpAccessText = {"+*"};
-        m_savedListen = gWebServerListenAddress;
-        gWebServerListenAddress = kLoopback;
-        SetWebServerPortInUse(0);
-        Start();
+        ASSERT_NO_FATAL_FAILURE(m_web.Start(m_box));
+        m_port = m_web.Port();
     }
     void TearDown() override {
-        WebServerQuit();
-        UninitWebServer();
-        gWeb.settings = m_savedSettings;
-        gWebServerListenAddress = m_savedListen;
+        m_web.Stop();
         NCUninit();
         PlatformSetNameService(nullptr);
         EndOccurrences();
@@ -65,11 +97,8 @@ protected:
 
     // Compiles the lists from their texts and turns the server on.
     void Start() {
-        ASSERT_EQ(WebServerCompileTcpAccess(), mgNoErr);
-        ASSERT_EQ(WebServerCompileViAccess(), mgNoErr);
-        ASSERT_EQ(WebServerSetStatus(1), mgNoErr);
-        m_port = gWeb.portInUse;
-        ASSERT_NE(m_port, 0);
+        ASSERT_NO_FATAL_FAILURE(m_web.TurnOn());
+        m_port = m_web.Port();
     }
 
     void WriteRoot(std::string const& name, std::string const& bytes) {
@@ -113,6 +142,5 @@ protected:
     uint16_t m_port = 0;
 
 private:
-    uint32_t m_savedListen = 0;
-    WebServerSettings m_savedSettings;
+    LoopbackWebServer m_web;
 };

@@ -34,6 +34,57 @@ inline int32_t FPTestAppProc(WEvent* event, intptr_t) {
     return 0;
 }
 
+// One turn of the user-interface thread: socket completions, posted events
+// and the background writes.
+inline void FPPumpOnce() {
+    OccurProcessCurrentGroup();
+    WDispatchQueuedEvents();
+    FPPWriteAllPendingMsges();
+}
+inline bool FPPump(std::function<bool()> const& done, int ms = kFPWaitMs) {
+    return WaitFor(done, std::chrono::milliseconds(ms), FPPumpOnce, std::chrono::microseconds(200));
+}
+// Runs step with the client on a thread of its own while this thread
+// pumps; the steps of one client run one after the other.
+inline void FPStep(wire::FPPClient& client, std::function<void(wire::FPPClient&)> const& step) {
+    std::atomic<bool> done{false};
+    std::thread t([&] {
+        step(client);
+        done = true;
+    });
+    EXPECT_TRUE(FPPump([&] { return done.load(); }, 3 * kFPWaitMs));
+    t.join();
+}
+// A client handed over by the web server on the port, and its server
+// connection.
+inline FPServerConnection* FPConnect(wire::FPPClient& client, uint16_t port) {
+    size_t const before = FPConnectionIDs().size();
+    bool opened = false;
+    FPStep(client, [&](wire::FPPClient& c) { opened = c.Open(kLoopback, port, kFPWaitMs); });
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(FPPump([&] { return FPConnectionIDs().size() > before; }));
+    std::vector<MagicCookie_t> const ids = FPConnectionIDs();
+    return ids.size() > before ? static_cast<FPServerConnection*>(ResolveConnectionID(ids.back())) : nullptr;
+}
+// Connects and exchanges kFPClientOpen with its answer.
+inline FPServerConnection* FPConnectOpened(wire::FPPClient& client, uint16_t port) {
+    FPServerConnection* const conn = FPConnect(client, port);
+    bool answered = false;
+    FPStep(client, [&](wire::FPPClient& c) {
+        answered = c.SendOpen("client") && c.AwaitOp(wire::kFPPOpServerOpenReply, kFPWaitMs);
+    });
+    EXPECT_TRUE(answered);
+    return conn;
+}
+
+// Closes every connection not yet closing; whether the table emptied.
+inline bool FPCloseAllConnections() {
+    for (MagicCookie_t const id : FPConnectionIDs())
+        if (FPConnection* const conn = ResolveConnectionID(id); conn && !conn->IsClosing())
+            conn->CloseNow(mgArgErr);
+    return FPPump([] { return FPConnectionIDs().empty(); });
+}
+
 class FPLoopbackTest : public WebServerTest {
 protected:
     void SetUp() override {
@@ -47,10 +98,7 @@ protected:
         InstallFrontPanelServices();
     }
     void TearDown() override {
-        for (MagicCookie_t const id : FPConnectionIDs())
-            if (FPConnection* const conn = ResolveConnectionID(id); conn && !conn->IsClosing())
-                conn->CloseNow(mgArgErr);
-        EXPECT_TRUE(FPPump([] { return FPConnectionIDs().empty(); }));
+        EXPECT_TRUE(FPCloseAllConnections());
         GetFPSocketCalls() = m_calls;
         GetFPSettings() = m_settings;
         m_tables.reset();
@@ -60,49 +108,13 @@ protected:
         WebServerTest::TearDown();
     }
 
-    static void PumpOnce() {
-        OccurProcessCurrentGroup();
-        WDispatchQueuedEvents();
-        FPPWriteAllPendingMsges();
-    }
-    static bool FPPump(std::function<bool()> const& done, int ms = kFPWaitMs) {
-        return WaitFor(done, std::chrono::milliseconds(ms), PumpOnce, std::chrono::microseconds(200));
-    }
     // Pumps for that long.
     static void PumpFor(int ms) {
         FPPump([] { return false; }, ms);
     }
-    // Runs step with the client on a thread of its own while this thread
-    // pumps; the steps of one client run one after the other.
-    void Step(wire::FPPClient& client, std::function<void(wire::FPPClient&)> const& step) {
-        std::atomic<bool> done{false};
-        std::thread t([&] {
-            step(client);
-            done = true;
-        });
-        EXPECT_TRUE(FPPump([&] { return done.load(); }, 3 * kFPWaitMs));
-        t.join();
-    }
-    // A client handed over by the web server, and its server connection.
-    FPServerConnection* Connect(wire::FPPClient& client) {
-        size_t const before = FPConnectionIDs().size();
-        bool opened = false;
-        Step(client, [&](wire::FPPClient& c) { opened = c.Open(kLoopback, m_port, kFPWaitMs); });
-        EXPECT_TRUE(opened);
-        EXPECT_TRUE(FPPump([&] { return FPConnectionIDs().size() > before; }));
-        std::vector<MagicCookie_t> const ids = FPConnectionIDs();
-        return ids.size() > before ? static_cast<FPServerConnection*>(ResolveConnectionID(ids.back())) : nullptr;
-    }
-    // Connects and exchanges kFPClientOpen with its answer.
-    FPServerConnection* ConnectOpened(wire::FPPClient& client) {
-        FPServerConnection* const conn = Connect(client);
-        bool answered = false;
-        Step(client, [&](wire::FPPClient& c) {
-            answered = c.SendOpen("client") && c.AwaitOp(wire::kFPPOpServerOpenReply, kFPWaitMs);
-        });
-        EXPECT_TRUE(answered);
-        return conn;
-    }
+    void Step(wire::FPPClient& client, std::function<void(wire::FPPClient&)> const& step) { FPStep(client, step); }
+    FPServerConnection* Connect(wire::FPPClient& client) { return FPConnect(client, m_port); }
+    FPServerConnection* ConnectOpened(wire::FPPClient& client) { return FPConnectOpened(client, m_port); }
     static MgErr Send(FPConnection* conn, uint32_t opCode, std::vector<uintptr_t> const& params = {},
                       uint32_t viRefS = 0) {
         FPMsgInfo msg;

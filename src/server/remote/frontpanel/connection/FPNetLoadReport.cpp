@@ -97,6 +97,13 @@ MgErr SetPString(ZBDataPtr field, unsigned char const* p) {
     return field.SetString(ZBSubString(p + 1, p[0]));
 }
 
+// A VI's own name, not the one its client's record keeps.
+unsigned char const* VIName(VirtualInstrument* vi) {
+    static unsigned char const kNoName[1] = {0};
+    unsigned char const* const name = vi->Identity().GetQualifiedPName();
+    return name ? name : kNoName;
+}
+
 void SetSeconds(ZBDataPtr field, int64_t seconds) {
     field.SetTimestamp(FixedPoint128(seconds, 0));
 }
@@ -212,7 +219,7 @@ MgErr FPServerConnection::GetNetLoadData(uint32_t since, UHandle* array) {
                 DebugStream(kSource, __LINE__, _rcsid_, kDWarn) << "VIRemoteObserverGetNetLoad: array too small";
                 return mFullErr;
             }
-            if (MgErr const err = FillLoadElt(elt, *this, rec->name, obs->sentLoad, obs->receivedLoad, since))
+            if (MgErr const err = FillLoadElt(elt, *this, VIName(vi), obs->sentLoad, obs->receivedLoad, since))
                 return err;
         }
     }
@@ -288,16 +295,13 @@ MgErr FPGetVIConnectionStatus(VirtualInstrument* vi, UHandle* array, int32_t* co
     auto const observers = RemoteObservers(vi, nullptr);
     if (MgErr const err = PrepareReport(kFPConnStatusArrayEntry, array, static_cast<int32_t>(observers.size())))
         return err;
-    static unsigned char const kNoName[1] = {0};
     for (FPObserver* o : observers) {
         Connection* const c = o->GetConnection();
         if (!c || !c->IsRemotePanelServer())
             continue;
         auto* const conn = static_cast<FPServerConnection*>(c);
-        FPVIRefRec const* const rec = conn->VIRefRecAt(conn->FindVIRefRecListEntryIdx(o->GetVIRefS()));
         int32_t const index = EltCount(*array);
-        if (MgErr const err = FillStatusElt(AppendElt(kFPConnStatusArrayEntry, array), *conn,
-                                            rec ? rec->name : kNoName, *o))
+        if (MgErr const err = FillStatusElt(AppendElt(kFPConnStatusArrayEntry, array), *conn, VIName(vi), *o))
             return err;
         if (controller && o->Answers())
             *controller = index;

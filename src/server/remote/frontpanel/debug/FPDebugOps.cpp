@@ -1,6 +1,9 @@
 #include "server/remote/frontpanel/debug/FPDebugOps.h"
 
+#include <algorithm>
+
 #include "diagram/calls/DebugNotices.h"
+#include "diagram/calls/ProbeServices.h"
 #include "editor/base/MainEventServices.h"
 #include "exec/code/VIDebugHooks.h"
 #include "exec/dataspace/DataSpace.h"
@@ -12,6 +15,8 @@
 
 namespace {
 
+constexpr uint32_t kFPServerAutoProbeVal = 74;
+
 MgErr Send(FPServerConnection* conn, uint32_t opCode, uint32_t ref, std::initializer_list<uintptr_t> words) {
     FPMsgInfo msg;
     conn->InitMsgInfo(&msg, opCode, 0, ref);
@@ -21,7 +26,20 @@ MgErr Send(FPServerConnection* conn, uint32_t opCode, uint32_t ref, std::initial
     return conn->SendPacket(&msg, 0);
 }
 
-void MultiStep(FPServerConnection* conn, uint32_t ref, DSHeader* h, QElement* element, intptr_t c, intptr_t d) {
+// The stored values of probes first .. first + count - 1, each while the
+// panel stays attached; no probe lies past the last node.
+void AutoProbeValues(FPServerConnection* conn, uint32_t ref, DSHeader* h, intptr_t first, intptr_t count) {
+    if (first <= 0 || count <= 0 || !ProbeHookedOn(h))
+        return;
+    intptr_t const end = std::min<intptr_t>(first + std::min<intptr_t>(count, h->tableACount), h->tableACount);
+    for (intptr_t probe = first; probe < end && h->panelActive; ++probe)
+        Send(conn, kFPServerAutoProbeVal, ref, {static_cast<uintptr_t>(probe)});
+}
+
+void MultiStep(FPServerConnection* conn, uint32_t ref, DSHeader* h, intptr_t first, intptr_t count,
+               QElement* element, intptr_t c, intptr_t d) {
+    if (c != 0)
+        AutoProbeValues(conn, ref, h, first, count);
     FPMsgInfo msg;
     conn->InitMsgInfo(&msg, kFPServerDoMultiDebugStep, 0, ref);
     msg.params[2] = static_cast<uint32_t>(c);
@@ -53,7 +71,7 @@ void FPServerSendDebugOp(FPServerConnection* conn, intptr_t op, DataSpace* ds, i
                  {static_cast<uint32_t>(a3), static_cast<uint32_t>(a4), static_cast<uint32_t>(a5)});
         break;
     case kFPServerDoMultiDebugStep:
-        MultiStep(conn, ref, h, reinterpret_cast<QElement*>(a5), a6, a7);
+        MultiStep(conn, ref, h, a3, a4, reinterpret_cast<QElement*>(a5), a6, a7);
         break;
     default:
         break;

@@ -16,6 +16,7 @@
 #include "manager/report/DebugStream.h"
 #include "server/panel/PanelHooks.h"
 #include "server/remote/frontpanel/connection/FPConnection.h"
+#include "server/remote/frontpanel/panelops/FPPDCOValues.h"
 #include "server/remote/frontpanel/panelops/FPPDialogSenders.h"
 #include "server/remote/paneldata/RTPanelData.h"
 #include "vi/VirtualInstrument.h"
@@ -55,10 +56,14 @@ MgErr DetachDSNodeFlags(DSHeader* ds, uint8_t const* tail, uint32_t n) {
         Report(kDWarn, "# of NodeFlag not correct!");
         return kMismatch;
     }
-    DSRightsHold rights(ds);
-    auto* const table = static_cast<uint32_t*>(ds->tableA);
-    for (uint32_t i = 0; i < n / 4; ++i)
-        table[i] = static_cast<uint32_t>(GetALong(tail + 4 * i));
+    {
+        DSRightsHold rights(ds);
+        auto* const table = static_cast<uint32_t*>(ds->tableA);
+        for (uint32_t i = 0; i < n / 4; ++i)
+            table[i] = static_cast<uint32_t>(GetALong(tail + 4 * i));
+    }
+    // The panel flags follow the table's first node entry.
+    DSRecomputePanelFlags(DataSpaceOf(ds));
     return mgNoErr;
 }
 
@@ -173,14 +178,7 @@ MgErr OpenPanel(FPServerConnection* conn, VirtualInstrument* vi, DSHeader* h, FP
     DataSpace* const ds = vi->GetDataBlock();
     h->panelActive = 1;
     DSAttachFrontPanel(ds, h->frontPanel, 0, 0);
-    MgErr first = mgNoErr;
-    for (int32_t i = 0; first == mgNoErr && i < h->dcoCount; ++i) {
-        FPMsgInfo msg;
-        conn->InitMsgInfo(&msg, kFPServerDCOUpdate, 0, request.w[kFPWordViRef]);
-        msg.params[0] = static_cast<uintptr_t>(i);
-        first = conn->SendPacket(&msg, 0);
-    }
-    return first;
+    return FPPSendDCOValues(conn, h, request.w[kFPWordViRef]);
 }
 
 }  // namespace

@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "editor/base/MainEventServices.h"
+#include "exec/dataspace/DataSpace.h"
 #include "server/panel/FPAsyncRef.h"
 #include "server/panel/FPObserver.h"
 #include "server/panel/FPObserverList.h"
 #include "server/remote/frontpanel/connection/FPConnection.h"
 #include "server/remote/frontpanel/panelops/FPPClientDisconnect.h"
 #include "server/remote/frontpanel/panelops/FPPControl.h"
+#include "server/remote/frontpanel/panelops/FPPDCOValues.h"
 #include "server/remote/frontpanel/panelops/FPPVIQueries.h"
 #include "server/vis/refs/VIRef.h"
 #include "server/vis/refs/VIRefOpen.h"
@@ -20,6 +22,7 @@ namespace {
 
 constexpr uint32_t kFPServerSetControlModal = 36;
 constexpr uint32_t kFPServerCloseSubVI = 37;
+constexpr uint32_t kFPServerDbgOpenSubVIPanel = 90;
 constexpr uint32_t kFPServerSubVINotShown = 92;
 constexpr uint32_t kSubVIRefOptions = 4096;
 
@@ -75,6 +78,21 @@ MgErr OpenOnClient(VirtualInstrument* vi, FPServerConnection* conn, QElement* el
     if (taken)
         *resume = 0;
     FPPRestoreRunMode(conn, vi);
+    return err;
+}
+
+// A debugging client that controls the panel opens it: every object value,
+// then kFPServerDbgOpenSubVIPanel with the reference its answer finishes.
+MgErr OpenOnDebugger(VirtualInstrument* vi, FPServerConnection* conn, FPObserver* observer, QElement* element,
+                     int32_t wait, int32_t* resume) {
+    auto const ref = static_cast<uint32_t>(observer->GetVIRefS());
+    DataSpace* const ds = vi->GetDataBlock();
+    if (MgErr const err = FPPSendDCOValues(conn, ds ? ds->Header() : nullptr, ref))
+        return err;
+    bool taken = false;
+    MgErr const err = SendWaiting(conn, kFPServerDbgOpenSubVIPanel, ref, vi, element, wait != 0 ? 1 : 0, &taken);
+    if (taken)
+        *resume = 0;
     return err;
 }
 
@@ -136,9 +154,10 @@ MgErr FPPSendOpenSubVIMsgToController(VirtualInstrument* vi, FPServerConnection*
     }
     if (!observer)
         return OpenOnClient(vi, conn, element, wait, resume);
-    // A panel the client controls already stays as it is.
+    // A panel the client controls already stays as it is; a debugging
+    // client is asked to open it, with its values first.
     if (observer->Answers())
-        return mgNoErr;
+        return conn->remoteDebug ? OpenOnDebugger(vi, conn, observer, element, wait, resume) : mgNoErr;
     return GiveControl(vi, conn, observer, wait);
 }
 

@@ -19,7 +19,9 @@ struct QElement;
 // resume is 1 when the caller is to queue the element itself, 0 when the
 // client's answer does (the element waits for it).
 // Opens the VI's panel on conn's client (kFPServerOpenSubVI, waiting when
-// wait is set), or gives the client control of a panel it already shows.
+// wait is set), or gives the client control of a panel it already shows; a
+// debugging client that controls it already is sent its object values and
+// kFPServerDbgOpenSubVIPanel, whose answer the call waits for.
 MgErr FPPSendOpenSubVIMsgToController(VirtualInstrument* vi, FPServerConnection* conn, QElement* element,
                                       int32_t wait, int32_t* resume);
 // Closes the VI's panel on every client showing it (kFPServerCloseSubVI),

@@ -239,6 +239,25 @@ TEST_F(FPNetLoadReportTest, TheStatusReportsNameEveryObserverAndTheController) {
 
 namespace ZB_FILE_LOCAL {
 
+// The load of a panel and the status of a VI's observers name the VI by its
+// own name; the status of a connection's panels by the name the client's
+// record keeps.
+TEST_F(FPNetLoadReportTest, TheLoadAndTheVIsStatusNameTheVIItselfAndTheConnectionsStatusItsRecord) {
+    Panel& p = OpenClient(false);
+    p.ref = kFirstRef;
+    ASSERT_EQ(p.conn->AddVIRef(p.ref, reinterpret_cast<unsigned char const*>("\x08" "alias.vi"), 0), mgNoErr);
+    ASSERT_EQ(AddRemoteFPObserver(m_t.vi.get(), p.conn, 1, static_cast<int32_t>(p.ref), 0), mgNoErr);
+    ASSERT_EQ(FPGetNetLoadData(0, &m_report, 1), mgNoErr);
+    ASSERT_EQ(Count(m_report), 2);
+    EXPECT_EQ(Text(LoadElt(1).Elt(0)), "load.vi");
+    ASSERT_EQ(FPGetVIConnectionStatus(m_t.vi.get(), &m_status, nullptr), mgNoErr);
+    ASSERT_EQ(Count(m_status), 1);
+    EXPECT_EQ(Text(StatusElt(0).Elt(0)), "load.vi");
+    ASSERT_EQ(FPGetConnectionStatus(&m_status, 1), mgNoErr);
+    ASSERT_EQ(Count(m_status), 1);
+    EXPECT_EQ(Text(StatusElt(0).Elt(0)), "alias.vi");
+}
+
 TEST_F(FPNetLoadReportTest, ApplicationPropertiesSixtyFiveAndSixtySixReportServerAndClientConnections) {
     OpenClient(true);
     OpenClient(true);

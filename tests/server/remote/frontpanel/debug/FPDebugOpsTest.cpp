@@ -1,6 +1,7 @@
 // What a remote-debugging client is told of a VI it holds: a stop at a
 // breakpoint object is its debugging state and then the object's words, a
-// multi-step its 56-byte record; a VI the client holds no reference of,
+// multi-step the stored values of its nodes' probes and its 56-byte record;
+// a VI the client holds no reference of,
 // and an op-code of neither kind, tell it nothing. Its node flag table goes
 // both ways, the client's only when it has the VI's number of entries, and
 // a single-stepping release needs its whole record. A probe's value goes
@@ -8,6 +9,7 @@
 #include <memory>
 
 #include "context/support/ContextChain.h"
+#include "diagram/calls/ProbeServices.h"
 #include "data/flatten/ZBDataWriter.h"
 #include "data/support/DataServicesScope.h"
 #include "exec/code/VIDebugHooks.h"
@@ -96,6 +98,77 @@ TEST_F(FPDebugOpsTest, MultiStepSendsItsRecord) {
     EXPECT_EQ(words[0] | words[1] | words[4], 0u);
 }
 
+// Every probe of nodes 1 .. 4 holds a 32-bit integer: eleven times its number.
+struct StepProbes {
+    static inline int32_t values[5] = {};
+    static inline TDR type;
+    static bool Find(DSHeader*, int32_t probe, bool, void** data, TDR* out) {
+        if (probe < 1 || probe > 4)
+            return false;
+        values[probe] = 11 * probe;
+        *data = &values[probe];
+        *out = type;
+        return true;
+    }
+};
+
+// With probes hooked and the panel attached, a multi-step whose first flag
+// is set sends the stored value of the probe of each node that ran, then
+// its record; probes past the last node are never asked for. Without the
+// flag, or with the panel detached, only the record goes.
+TEST_F(FPDebugOpsTest, MultiStepSendsTheProbeValuesOfItsNodesThenItsRecord) {
+    ASSERT_EQ(m_conn->AddVIRef(kRef, nullptr, 0), mgNoErr);
+    auto const saved = GetRTBuildHooks().findProbeValue;
+    StepProbes::type = FromFlat(flat::I32());
+    GetRTBuildHooks().findProbeValue = StepProbes::Find;
+    DSHeader* const h = m_t.ds->Header();
+    uint32_t nodes[5] = {};
+    h->tableA = nodes;
+    h->tableACount = 5;
+    // A header the probe list takes.
+    uint32_t const verifier = h->verifier;
+    h->verifier = kDataSpaceTag;
+    std::unique_ptr<VirtualInstrument> probe = NewTestVI(reinterpret_cast<unsigned char const*>("\x05" "probe"));
+    probe->SetVIType(VirtualInstrument::kProbeVI);
+    EXPECT_EQ(HookProbe(probe.get(), h, 2, 0), mgNoErr);
+    QElement element{};
+    element.ds = h;
+    element.index = 1;
+    // The op-codes and first words of what one step sent.
+    auto const step = [&](intptr_t first, intptr_t count, intptr_t flag) {
+        size_t const mark = m_client.frames().size();
+        FPServerSendDebugOp(m_conn, 68, m_t.ds.get(), first, count, reinterpret_cast<intptr_t>(&element), flag, 6);
+        Step(m_client, [&](FPPClient& c) {
+            c.Await([&](FPPFrame const& f) { return &f >= c.frames().data() + mark && f.OpCode() == 68; },
+                    kFPWaitMs);
+        });
+        std::vector<std::pair<uint32_t, uint32_t>> sent;
+        for (size_t i = mark; i < m_client.frames().size(); ++i)
+            if (FPPFrame const& f = m_client.frames()[i]; f.OpCode() != wire::kFPPOpAckWindow) {
+                sent.emplace_back(f.OpCode(), f.OpCode() == 74 ? wire::Reader(f.tail).U32() : f.Arg(0));
+                if (f.OpCode() == 74) {
+                    EXPECT_EQ(f.ViRef(), kRef);
+                    EXPECT_EQ(f.Arg(0), sent.back().second / 11);
+                }
+            }
+        return sent;
+    };
+    using Sent = std::vector<std::pair<uint32_t, uint32_t>>;
+    h->panelActive = 1;
+    EXPECT_EQ(step(1, 3, 5), (Sent{{74, 11}, {74, 22}, {74, 33}, {68, 0}}));
+    EXPECT_EQ(step(4, 100, 5), (Sent{{74, 44}, {68, 0}}));
+    EXPECT_EQ(step(1, 3, 0), (Sent{{68, 0}}));
+    EXPECT_EQ(step(0, 3, 5), (Sent{{68, 0}}));
+    h->panelActive = 0;
+    EXPECT_EQ(step(1, 3, 5), (Sent{{68, 0}}));
+    UnhookProbeVI(probe.get());
+    h->verifier = verifier;
+    h->tableA = nullptr;
+    h->tableACount = 0;
+    GetRTBuildHooks().findProbeValue = saved;
+    StepProbes::type = TDR();
+}
+
 TEST_F(FPDebugOpsTest, AVIWithoutTheClientsReferenceOrAnotherOpTellsNothing) {
     FPServerSendDebugOp(m_conn, 76, m_t.ds.get(), 1, 2, 3, 0, 0);
     ASSERT_EQ(m_conn->AddVIRef(kRef, nullptr, 0), mgNoErr);
@@ -157,6 +230,12 @@ TEST_F(FPDebugOpsTest, NodeFlagTablesGoBothWaysWithTheVIsNumberOfEntriesOnly) {
     }
     EXPECT_EQ(table[0], 7u);
     EXPECT_EQ(table[2], 9u);
+    // The panel flags follow the table taken: byte 3 of node 1's entry asks
+    // for the panel's service.
+    h->panelService = 0;
+    wire::Bytes const service = Words({0, 1, 0});
+    ASSERT_TRUE(FPPDebugRequest(m_conn, Request(67, ++seq, 12), service.data(), 12));
+    EXPECT_EQ(h->panelService & 0x01, 0x01);
     h->tableA = nullptr;
     h->tableACount = 0;
 }

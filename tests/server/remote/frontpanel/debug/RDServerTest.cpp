@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,6 +44,7 @@
 #include "server/remote/frontpanel/connection/FPNetTraffic.h"
 #include "server/remote/frontpanel/debug/FPDebugTransfer.h"
 #include "server/remote/frontpanel/packet/FPPacket.h"
+#include "server/remote/frontpanel/FPLoopbackSupport.h"
 #include "server/remote/frontpanel/FPNetLoadTotal.h"
 #include "server/remote/frontpanel/FPTestVI.h"
 #include "server/remote/frontpanel/debug/RDProtocolGlobals.h"
@@ -83,10 +85,7 @@ protected:
     void TearDown() override {
         for (auto& client : m_clients)
             client->Close();
-        for (MagicCookie_t const id : FPConnectionIDs())
-            if (FPConnection* const conn = ResolveConnectionID(id); conn && !conn->IsClosing())
-                conn->CloseNow(mgArgErr);
-        EXPECT_TRUE(Pump([] { return FPConnectionIDs().empty(); }));
+        EXPECT_TRUE(FPCloseAllConnections());
         for (auto const& vi : m_vis)
             RemoveFromTestSet(vi.get());
         m_vis.clear();
@@ -120,14 +119,7 @@ protected:
         return RDServerOf(Context());
     }
 
-    static void PumpOnce() {
-        OccurProcessCurrentGroup();
-        WDispatchQueuedEvents();
-        FPPWriteAllPendingMsges();
-    }
-    static bool Pump(std::function<bool()> const& done, int ms = kWaitMs) {
-        return WaitFor(done, std::chrono::milliseconds(ms), PumpOnce, std::chrono::microseconds(200));
-    }
+    static bool Pump(std::function<bool()> const& done, int ms = kWaitMs) { return FPPump(done, ms); }
     // The body on a thread of its own while this one serves.
     static void OnClientThread(std::function<void()> const& body) {
         std::atomic<bool> done{false};
@@ -600,6 +592,70 @@ TEST_F(RDServerTest, ATransferWithNoClonesToShowEndsAfterItsVIsAcknowledgement) 
 
 namespace ZB_FILE_LOCAL {
 
+constexpr int kPanels = 4;
+constexpr VIReference_t kPanelRef = 0x200;
+
+// A panel client handed over by the web server, showing a VI of its own.
+struct PanelClient {
+    std::unique_ptr<VirtualInstrument> vi;
+    wire::FPPClient client;
+    FPServerConnection* conn = nullptr;
+    VIReference_t ref = 0;
+    // Where the traffic to account for starts.
+    size_t readFrom = 0;
+    size_t sentFrom = 0;
+    std::atomic<int> rounds{0};
+};
+
+// Rounds of a panel client: it signals activity on its panel (13), asks
+// for its VI's state (113, answered by 22) and sends a tag record (61,
+// answered by 62), all before either answer, and waits for the two
+// answers; until told to stop or a round goes unanswered.
+void ExchangePanelTraffic(PanelClient& p, std::atomic<bool> const& stop) {
+    wire::FPPClient& c = p.client;
+    while (!stop.load()) {
+        size_t const mark = c.frames().size();
+        if (!c.Send(kFPClientSignalFPActivity, {}, {}, 0, p.ref) ||
+            !c.Send(kFPClientVIStateRequest, {}, {}, 0, p.ref) || !c.Send(kFPClientMsg61))
+            return;
+        int answers = 0;
+        auto const answer = [&](wire::FPPFrame const& f) {
+            return &f >= c.frames().data() + mark &&
+                   (f.OpCode() == kFPServerVIState || f.OpCode() == kFPServerMsg62) && ++answers == 2;
+        };
+        if (!c.Await(answer, kWaitMs))
+            return;
+        ++p.rounds;
+    }
+}
+
+// The panel clients' rounds, each on a thread of its own, until Stop; the
+// test's thread pumps meanwhile as it serves its own clients.
+class PanelTraffic {
+public:
+    explicit PanelTraffic(std::vector<std::unique_ptr<PanelClient>>& panels) {
+        for (auto& p : panels)
+            m_threads.emplace_back([this, client = p.get()] {
+                ExchangePanelTraffic(*client, m_stop);
+                ++m_ended;
+            });
+    }
+    ~PanelTraffic() { Stop(); }
+    // The rounds in progress end; pumps until every client has ended.
+    void Stop() {
+        m_stop = true;
+        EXPECT_TRUE(FPPump([&] { return m_ended.load() == static_cast<int>(m_threads.size()); }, 3 * kWaitMs));
+        for (std::thread& t : m_threads)
+            if (t.joinable())
+                t.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_ended{0};
+    std::vector<std::thread> m_threads;
+};
+
 // A VI with a breakpoint at node 2 whose top element runs in a context of
 // the test's, shown under reference 9 on a debugging client that controls
 // it.
@@ -618,7 +674,11 @@ protected:
         ASSERT_NE(NewVILinkObj(&err, nullptr, s_vi, kVIFileKind, s_vi->Identity()), nullptr);
         ASSERT_EQ(err, mgNoErr);
         m_saved = GetPanelHooks().resolveVIRef.load();
-        GetPanelHooks().resolveVIRef.store([](VIReference_t ref) { return ref == kRef ? s_vi : nullptr; });
+        GetPanelHooks().resolveVIRef.store([](VIReference_t ref) {
+            if (ref == kRef)
+                return s_vi;
+            return ref >= kPanelRef && ref < kPanelRef + kPanels ? s_panelVIs[ref - kPanelRef] : nullptr;
+        });
         ASSERT_EQ(InitPrEQ(&m_rq, 0), mgNoErr);
         m_home.runQueue = &m_rq;
         DSHeader* const h = m_t.ds->Header();
@@ -634,6 +694,12 @@ protected:
         ASSERT_EQ(m_conn->AddVIRef(kRef, nullptr, 0), mgNoErr);
     }
     void TearDown() override {
+        gFP.netLoadLogging = 0;
+        for (auto& p : m_panels) {
+            RemoveAllFPObservers(p->vi.get());
+            p->client.Close();
+        }
+        m_web.Stop();
         if (m_t.ds && m_element) {
             DSHeader* const h = m_t.ds->Header();
             DSSingleStepEmptyIntoRunQ(h);
@@ -658,6 +724,9 @@ protected:
         m_t.Drop();
         s_vi = nullptr;
         RDServerTest::TearDown();
+        m_panels.clear();
+        for (VirtualInstrument*& vi : s_panelVIs)
+            vi = nullptr;
         DisposeTDTable();
     }
     int32_t Queued() const { return m_rq.runQ->count; }
@@ -672,7 +741,31 @@ protected:
         return stop;
     }
 
+    // Panel clients through the engine's web server, each controlling a VI
+    // of its own under a reference of the panel range; logging of their
+    // traffic on.
+    void OpenPanels() {
+        ASSERT_NO_FATAL_FAILURE(m_web.Start(m_box));
+        for (int i = 0; i < kPanels; ++i) {
+            std::string const name = Name(("panel" + std::to_string(i) + ".vi").c_str());
+            m_panels.push_back(std::make_unique<PanelClient>());
+            PanelClient& p = *m_panels.back();
+            p.vi = NewTestVI(P(name));
+            s_panelVIs[i] = p.vi.get();
+            p.ref = kPanelRef + static_cast<VIReference_t>(i);
+            p.conn = FPConnectOpened(p.client, m_web.Port());
+            ASSERT_NE(p.conn, nullptr);
+            ASSERT_EQ(p.conn->AddVIRef(p.ref, P(name), 0), mgNoErr);
+            ASSERT_EQ(AddRemoteFPObserver(p.vi.get(), p.conn, 1, static_cast<int32_t>(p.ref), 0), mgNoErr);
+            FindRemoteFPObserver(p.vi.get(), p.conn)->SetFPObserverStatus(kFPObsControl);
+            p.readFrom = p.client.frames().size();
+            p.sentFrom = p.client.sent().size();
+        }
+        gFP.netLoadLogging = 1;
+    }
+
     static inline VirtualInstrument* s_vi = nullptr;
+    static inline VirtualInstrument* s_panelVIs[kPanels] = {};
     VirtualInstrument* (*m_saved)(VIReference_t) = nullptr;
     DataServicesScope m_dataServices;
     EngineTDServices m_tdServices;
@@ -683,6 +776,8 @@ protected:
     QElement* m_element = nullptr;
     wire::FPPClient m_client;
     FPServerConnection* m_conn = nullptr;
+    LoopbackWebServer m_web;
+    std::vector<std::unique_ptr<PanelClient>> m_panels;
 };
 
 TEST_F(RDElementStopTest, TheClientReadsTheStopAndReleasesTheElementWhichRunsOn) {
@@ -746,12 +841,15 @@ struct SteppedProbe {
 
 // A looping VI stopped at its breakpoint 500 times: at each stop the client
 // sets the breakpoint's node flag again (73), reads the probe (79) and lets
-// the element step on (75). Every request is answered once, under its own
-// sequence number, each probe value is the VI's at that stop, nothing stays
-// queued or pending, and the net-load report counts every byte the client
-// read and sent.
+// the element step on (75), while four panel clients on other VIs exchange
+// requests and answers from their own threads. Every request is answered
+// once, the debugging client's under its own sequence number and each
+// panel's in the order asked, each probe value is the VI's at that stop,
+// nothing stays queued or pending, and the net-load report of each
+// connection counts every byte its client read and sent.
 TEST_F(RDElementStopTest, FiveHundredSteppedRoundsAreEachAnsweredOnceWithTheVIsValueAtThatStep) {
     constexpr int kRounds = 500;
+    ASSERT_NO_FATAL_FAILURE(OpenPanels());
     SteppedProbe::type = FromFlat(flat::I32());
     GetRTBuildHooks().findProbeValue = SteppedProbe::Find;
     DSHeader* const h = m_t.ds->Header();
@@ -767,6 +865,17 @@ TEST_F(RDElementStopTest, FiveHundredSteppedRoundsAreEachAnsweredOnceWithTheVIsV
     server->netLoadLogging = 1;
     size_t const readFrom = m_client.frames().size();
     size_t const sentFrom = m_client.sent().size();
+    std::optional<PanelTraffic> traffic(std::in_place, m_panels);
+    // Every panel client has had a round answered before the first stop.
+    EXPECT_TRUE(Pump([&] {
+        for (auto const& p : m_panels)
+            if (p->rounds.load() == 0)
+                return false;
+        return true;
+    }));
+    std::vector<int> roundsBefore;
+    for (auto const& p : m_panels)
+        roundsBefore.push_back(p->rounds.load());
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);
         SteppedProbe::value = round * 7919 + 1;
@@ -806,6 +915,10 @@ TEST_F(RDElementStopTest, FiveHundredSteppedRoundsAreEachAnsweredOnceWithTheVIsV
         EXPECT_EQ(DSSingleStepCount(h), 0);
         RemExecQ(&m_rq, m_element);
     }
+    // The panel clients went on exchanging through the rounds.
+    for (size_t i = 0; i < m_panels.size(); ++i)
+        EXPECT_GT(m_panels[i]->rounds.load(), roundsBefore[i]) << "panel " << i;
+    traffic.reset();
     // Each request's answer came once, of its kind.
     std::vector<wire::FPPFrame> const& frames = m_client.frames();
     for (Asked const& a : asked) {
@@ -831,33 +944,64 @@ TEST_F(RDElementStopTest, FiveHundredSteppedRoundsAreEachAnsweredOnceWithTheVIsV
         m_client.Drain(200);
     });
     EXPECT_EQ(last.OpCode(), static_cast<uint32_t>(kFPSetDSNodeDBGFlagsAck));
-    auto const counted = [](uint32_t op) {
-        FPTrafficClass const kind = FPTrafficClassOf(op);
-        return kind == FPTrafficClass::kConnection || kind == FPTrafficClass::kPanel;
-    };
-    uint32_t read = 0;
-    for (size_t i = readFrom; i < frames.size(); ++i)
-        if (counted(frames[i].OpCode()))
-            read += static_cast<uint32_t>(wire::kFPPHeaderBytes + frames[i].tail.size());
-    uint32_t sent = 0;
-    for (size_t i = sentFrom; i < m_client.sent().size(); ++i)
-        if (counted(m_client.sent()[i].opCode))
-            sent += m_client.sent()[i].bytes;
+    // Each panel's last request, answered, shows the server has read all
+    // its client sent.
+    for (auto const& p : m_panels)
+        FPStep(p->client, [&](wire::FPPClient& c) {
+            c.autoAck = false;
+            size_t const mark = c.frames().size();
+            if (c.Send(kFPClientVIStateRequest, {}, {}, 0, p->ref))
+                c.Await([&](wire::FPPFrame const& f) {
+                    return &f >= c.frames().data() + mark && f.OpCode() == kFPServerVIState;
+                }, kWaitMs);
+            c.Drain(200);
+        });
+    // Every panel request was answered once and in the order asked.
+    for (size_t i = 0; i < m_panels.size(); ++i) {
+        SCOPED_TRACE("panel " + std::to_string(i));
+        PanelClient const& p = *m_panels[i];
+        std::vector<uint32_t> asked;
+        for (size_t k = p.sentFrom; k < p.client.sent().size(); ++k)
+            if (uint32_t const op = p.client.sent()[k].opCode; op == kFPClientVIStateRequest || op == kFPClientMsg61)
+                asked.push_back(op);
+        std::vector<uint32_t> answered;
+        for (size_t k = p.readFrom; k < p.client.frames().size(); ++k) {
+            wire::FPPFrame const& f = p.client.frames()[k];
+            if (f.OpCode() == kFPServerVIState || f.OpCode() == kFPServerMsg62)
+                answered.push_back(f.OpCode());
+            if (f.OpCode() == kFPServerVIState) {
+                EXPECT_EQ(f.ViRef(), p.ref);
+            }
+        }
+        ASSERT_EQ(asked.size(), 2u * static_cast<size_t>(p.rounds.load()) + 1);
+        ASSERT_EQ(answered.size(), asked.size());
+        for (size_t k = 0; k < asked.size(); ++k)
+            ASSERT_EQ(answered[k], asked[k] == kFPClientVIStateRequest ? kFPServerVIState : kFPServerMsg62) << k;
+    }
     UHandle report = nullptr;
     ASSERT_EQ(FPGetNetLoadData(0, &report, 1), mgNoErr);
-    ZBDataPtr const entries(GetBuiltInTD(kFPNetLoadArrayEntry), &report);
     int32_t n = 0;
-    if (report)
-        std::memcpy(&n, *report, sizeof n);
-    uint32_t reportedSent = 0;
-    uint32_t reportedReceived = 0;
-    for (int32_t i = 0; i < n; ++i) {
-        reportedSent += FPNetLoadTotal(entries.Elt(i).Elt(3));
-        reportedReceived += FPNetLoadTotal(entries.Elt(i).Elt(4));
-    }
+    FPConnectionLoad const debugging = FPReportedLoad(&report, m_conn->port, &n);
+    uint32_t const reportedSent = debugging.connection.sent + debugging.panels.sent;
+    uint32_t const reportedReceived = debugging.connection.received + debugging.panels.received;
+    FPConnectionLoad const counted = FPClientCountedLoad(m_client, readFrom, sentFrom);
+    uint32_t const read = counted.connection.sent + counted.panels.sent;
+    uint32_t const sent = counted.connection.received + counted.panels.received;
     EXPECT_GT(n, 0);
     EXPECT_EQ(reportedSent, read);
     EXPECT_EQ(reportedReceived, sent);
+    EXPECT_EQ(debugging, counted);
+    // Each panel connection's report: its own element and its VI's.
+    for (size_t i = 0; i < m_panels.size(); ++i) {
+        PanelClient const& p = *m_panels[i];
+        int32_t elements = 0;
+        FPConnectionLoad const panelCounted = FPClientCountedLoad(p.client, p.readFrom, p.sentFrom);
+        EXPECT_EQ(FPReportedLoad(&report, p.conn->port, &elements), panelCounted) << "panel " << i;
+        EXPECT_EQ(elements, 2) << "panel " << i;
+        EXPECT_GT(panelCounted.connection.sent, 0u) << "panel " << i;
+        EXPECT_GT(panelCounted.panels.sent, 0u) << "panel " << i;
+        EXPECT_GT(panelCounted.panels.received, 0u) << "panel " << i;
+    }
     ZBDataPtr(GetBuiltInTD(kFPNetLoadArrayEntry), &report).DeflateData();
     server->netLoadLogging = 0;
     SteppedProbe::type = TDR();

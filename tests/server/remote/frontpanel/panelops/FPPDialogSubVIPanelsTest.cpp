@@ -1,6 +1,8 @@
 // A subVI whose panel opens while it runs, called by a VI that a wire-kit
 // client controls: the panel opens on that client and the call waits for
-// the client's acknowledgement; closing it waits likewise. Answers for ids
+// the client's acknowledgement; closing it waits likewise. A debugging
+// client that controls the panel is sent its values and the request to
+// open it. Answers for ids
 // the connection does not hold change nothing, and a client that goes
 // away does not hold the call.
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include "exec/sched/RunQueue.h"
 #include "linker/linkclass/VIPurgeProtection.h"
 #include "platform/HostRootSandbox.h"
+#include "server/net/FPConnWriteQueElm.h"
 #include "server/panel/FPAsyncRef.h"
 #include "server/panel/FPObserver.h"
 #include "server/panel/FPObserverList.h"
@@ -42,6 +45,7 @@ constexpr uint32_t kCloseSubVI = 37;
 constexpr uint32_t kCloseSubVIAck = 38;
 constexpr uint32_t kSubVINotShown = 92;
 constexpr uint32_t kSetControlStatus = 35;
+constexpr uint32_t kDbgOpenSubVIPanel = 90;
 
 class FPPDialogSubVIPanelsTest : public FPLoopbackTest {
 protected:
@@ -191,6 +195,47 @@ TEST_F(FPPDialogSubVIPanelsTest, AnIdleOrCloneSubVIIsNotOpenedAndTheCallRunsOn) 
     EXPECT_EQ(Await(kSubVINotShown).OpCode(), kSubVINotShown);
     m_sub.vi->SetVIFlags3(m_sub.vi->GetVIFlags3() & ~VirtualInstrument::kCloneFlag);
     EXPECT_EQ(m_element.state, 1);
+}
+
+// A debugging client that controls the subVI's panel already is sent every
+// object value of it, then the request to open it with the reference that
+// the answer finishes; the call waits for it, here until the message is
+// dropped.
+TEST_F(FPPDialogSubVIPanelsTest, ADebuggingClientControllingThePanelGetsItsValuesThenTheOpenRequest) {
+    FPServerConnection debugger(reinterpret_cast<unsigned char const*>("\x01" "d"), 0x7F000001, 2, 0, true);
+    // Still connecting: its messages stay queued for the test to take.
+    debugger.state = kConnConnecting;
+    ASSERT_EQ(AddRemoteFPObserver(m_sub.vi.get(), &debugger, 0, 78, 0), mgNoErr);
+    FindRemoteFPObserver(m_sub.vi.get(), &debugger)->SetFPObserverStatus(kFPObsControl);
+    m_sub.ds->Header()->dcoCount = 2;
+    int32_t resume = 1;
+    EXPECT_EQ(FPPSendOpenSubVIMsgToController(m_sub.vi.get(), &debugger, &m_element, 1, &resume), mgNoErr);
+    m_sub.ds->Header()->dcoCount = 0;
+    EXPECT_EQ(resume, 0);
+    EXPECT_EQ(m_element.state, kQElementWaitsForRemotePanel);
+    struct Sent {
+        uint32_t op;
+        uint32_t ref;
+        uintptr_t p0;
+        uintptr_t p1;
+        bool operator==(Sent const&) const = default;
+    };
+    std::vector<Sent> sent;
+    std::vector<ConnWriteQueElm*> queued;
+    while (ConnWriteQueElm* const elm = debugger.writeQueue.Dequeue()) {
+        FPMsgInfo const& msg = static_cast<FPConnWriteQueElm*>(elm)->Msg();
+        sent.push_back({msg.opCode, msg.viRefS, msg.opCode == kDbgOpenSubVIPanel ? 0 : msg.params[0], msg.params[1]});
+        EXPECT_TRUE(msg.opCode != kDbgOpenSubVIPanel || msg.params[0] != 0);
+        queued.push_back(elm);
+    }
+    EXPECT_EQ(sent, (std::vector<Sent>{
+                        {kFPServerDCOUpdate, 78, 0, 0}, {kFPServerDCOUpdate, 78, 1, 0}, {kDbgOpenSubVIPanel, 78, 0, 1}}));
+    EXPECT_EQ(Queued(), 0);
+    for (ConnWriteQueElm* const elm : queued)
+        elm->DeleteSelf();
+    EXPECT_EQ(Queued(), 1);
+    RemoveAllFPObservers(m_sub.vi.get());
+    debugger.state = kConnClosed;
 }
 
 TEST_F(FPPDialogSubVIPanelsTest, APanelTheClientShowsWithoutControlIsGivenControl) {
