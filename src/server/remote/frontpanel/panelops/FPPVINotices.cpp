@@ -122,6 +122,22 @@ MgErr FPPSendVIStateMessage(VirtualInstrument* vi) {
     return Broadcast(vi, To::kControllers, kFPServerVIStateReset);
 }
 
+MgErr FPPNotifyDCOChanged(DSHeader* ds, int32_t index) {
+    auto* const vi = ds ? static_cast<VirtualInstrument*>(ds->vi) : nullptr;
+    if (!vi)
+        return mgNoErr;
+    int16_t const type = vi->GetVIType();
+    bool const debugged = type == VirtualInstrument::kProbeVI || type == VirtualInstrument::kStandardVI;
+    return SendToObservers(
+        vi,
+        [debugged](FPObserver* o, FPConnection* conn) -> uint32_t {
+            if (!Receives(o, conn, To::kServers) || (conn->remoteDebug && !debugged))
+                return 0;
+            return kFPServerDCOUpdate;
+        },
+        {{0, static_cast<uintptr_t>(index)}});
+}
+
 MgErr FPPNotifyDCOUpdate(DSHeader* ds, int32_t index) {
     auto* const vi = ds ? static_cast<VirtualInstrument*>(ds->vi) : nullptr;
     return SendToObservers(

@@ -49,7 +49,8 @@ void InstallFPPVIOperations() {
     gExecRunHooks.fppKeepsPanel.store(FPPVIHasRemotePanel);
     gFPDataHooks.fppSendActivity.store(FPPSendActivity);
     gFPDataHooks.chartProtocolState.store(ChartProtocolState);
-    gFPDataHooks.fppObjectChanged.store([](DSHeader* ds, int32_t index) { FPPNotifyDCOUpdate(ds, index); });
+    gFPDataHooks.fppObjectChanged.store([](DSHeader* ds, int32_t index) { FPPNotifyDCOChanged(ds, index); });
+    gFPDataHooks.fppObjectUpdated.store([](DSHeader* ds, int32_t index) { FPPNotifyDCOUpdate(ds, index); });
     GetChartHistoryServices().fppChartHistoryCleared = [](VirtualInstrument* vi, int32_t object, int32_t chart) {
         FPPChartHistoryCleared(vi, object, chart);
     };

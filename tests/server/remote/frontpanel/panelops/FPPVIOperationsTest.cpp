@@ -309,17 +309,34 @@ TEST_F(FPPVIOperationsTest, TheHostsReleaseTakesControlFromTheClientForTheLocalP
     EXPECT_EQ(local->Status(), kFPObsControl);
 }
 
-TEST_F(FPPVIOperationsTest, AChangedObjectReachesEachPanelNotHoldingControlOnce) {
+TEST_F(FPPVIOperationsTest, APanelSideChangeReachesEachPanelNotHoldingControlOnce) {
+    ObserverOf(0)->SetFPObserverStatus(kFPObsControl);
+    DSHeader ds{};
+    ds.vi = m_vi.get();
+    auto const updated = gFPDataHooks.fppObjectUpdated.load();
+    ASSERT_NE(updated, nullptr);
+    updated(&ds, 5);
+    EXPECT_EQ(CountBeforeMarker(0, kFPServerDCOUpdate), 0) << "the controller made the change";
+    for (int i = 1; i < kClients; ++i) {
+        EXPECT_EQ(CountBeforeMarker(i, kFPServerDCOUpdate), 1);
+        EXPECT_EQ(Await(i, kFPServerDCOUpdate).Arg(0), 5u);
+    }
+}
+
+// A value the diagram wrote reaches the panel: the controlling client sees
+// it as well as the others.
+TEST_F(FPPVIOperationsTest, ADiagramValueShownOnThePanelReachesEveryClientOnce) {
     ObserverOf(0)->SetFPObserverStatus(kFPObsControl);
     DSHeader ds{};
     ds.vi = m_vi.get();
     auto const changed = gFPDataHooks.fppObjectChanged.load();
     ASSERT_NE(changed, nullptr);
-    changed(&ds, 5);
-    EXPECT_EQ(CountBeforeMarker(0, kFPServerDCOUpdate), 0) << "the controller made the change";
-    for (int i = 1; i < kClients; ++i) {
-        EXPECT_EQ(CountBeforeMarker(i, kFPServerDCOUpdate), 1);
-        EXPECT_EQ(Await(i, kFPServerDCOUpdate).Arg(0), 5u);
+    changed(&ds, 7);
+    for (int i = 0; i < kClients; ++i) {
+        EXPECT_EQ(CountBeforeMarker(i, kFPServerDCOUpdate), 1) << "client " << i;
+        FPPFrame const f = Await(i, kFPServerDCOUpdate);
+        EXPECT_EQ(f.Arg(0), 7u);
+        EXPECT_EQ(f.ViRef(), kRefS + i);
     }
 }
 
