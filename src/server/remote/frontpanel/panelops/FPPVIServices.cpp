@@ -42,6 +42,7 @@ void InstallFPPVIOperations() {
     // panels learn its state.
     gExecDebugHooks.endPanelDebugging.store([](VirtualInstrument* vi) { FPPNotifyVIStateChange(vi); });
     GetRTCommandHooks().releaseControl = FPPReleaseControl;
+    GetRTCommandHooks().panelsStateReset = [](VirtualInstrument* vi) { FPPNotifyVIStateReset(vi); };
     VILifeHooks& life = GetVILifeHooks();
     life.fppHasPanel.store([](VirtualInstrument* vi) -> int32_t { return FPPVIHasRemotePanel(vi) ? 1 : 0; });
     life.fppCloseRemotePanels.store([](VirtualInstrument* vi) { FPPCloseVIRemotePanels(vi); });

@@ -340,6 +340,18 @@ TEST_F(FPPVIOperationsTest, ADiagramValueShownOnThePanelReachesEveryClientOnce) 
     }
 }
 
+// The host set the VI bad: every panel hears its state was reset.
+TEST_F(FPPVIOperationsTest, TheHostsBadStateReachesEveryPanelAsAReset) {
+    ObserverOf(1)->SetFPObserverStatus(kFPObsControl);
+    auto const reset = GetRTCommandHooks().panelsStateReset;
+    ASSERT_NE(reset, nullptr);
+    reset(m_vi.get());
+    for (int i = 0; i < kClients; ++i) {
+        EXPECT_EQ(CountBeforeMarker(i, kFPServerVIStateReset), 1) << "client " << i;
+        EXPECT_EQ(Await(i, kFPServerVIStateReset).ViRef(), kRefS + i);
+    }
+}
+
 TEST_F(FPPVIOperationsTest, AClearedChartHistoryReachesEveryPanel) {
     ChartHistoryRing ring{4, 2, 1, nullptr};
     ResetChartHistory(nullptr, nullptr, m_vi.get(), &ring, 3, 4);
