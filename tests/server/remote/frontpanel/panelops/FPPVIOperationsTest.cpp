@@ -6,6 +6,8 @@
 #include <memory>
 #include <thread>
 
+#include "context/support/ContextChain.h"
+#include "context/support/TargetTestSupport.h"
 #include "data/arrays/ChartHistory.h"
 #include "data/arrays/ChartHistoryServices.h"
 #include "editor/vistate/VIExecStates.h"
@@ -15,6 +17,7 @@
 #include "exec/sched/ExecRunServices.h"
 #include "exec/sched/VICodeVIServices.h"
 #include "linker/vihooks/VILifeHooks.h"
+#include "linker/vihooks/VITestSet.h"
 #include "panel/fpdata/FPDataHooks.h"
 #include "server/panel/FPObserver.h"
 #include "server/panel/FPObserverList.h"
@@ -193,6 +196,42 @@ TEST_F(FPPVIOperationsTest, TheVIServersDisconnectClosesOnlyThatClientsPanel) {
     EXPECT_NE(ObserverOf(0), nullptr);
     EXPECT_NE(ObserverOf(2), nullptr);
     EXPECT_EQ(FPPDisconnectRemoteClient(m_vi.get(), loopback, port), 1) << "no observer left";
+}
+
+// A subpanel's observer removed: the owner's panel on that connection no
+// longer names the subpanel's VI, to which it passes its status.
+TEST_F(FPPVIOperationsTest, ASubpanelsObserverGoingLeavesItsOwnersPanel) {
+    ContextChain chain(NewTarget("RT", "localhost"));
+    // Both in memory, as VIs of the context.
+    struct InMemory {
+        std::unique_ptr<VirtualInstrument> vi;
+        InMemory(char const* name, ZBContext* context)
+            : vi(NewTestVI(reinterpret_cast<unsigned char const*>(name), context)) {
+            AddToTestSet(vi.get());
+        }
+        ~InMemory() {
+            RemoveAllFPObservers(vi.get());
+            RemoveFromTestSet(vi.get());
+        }
+    } const owner("\x08" "owner.vi", chain.context), sub("\x06" "sub.vi", chain.context);
+    constexpr uint32_t kOwnerRef = 0x200300;
+    constexpr uint32_t kSubRef = 0x200301;
+    for (FPServerConnection* conn : {m_conns[0], m_conns[1]})
+        ASSERT_EQ(AddRemoteFPObserver(owner.vi.get(), conn, 0, kOwnerRef, 0), mgNoErr);
+    ASSERT_EQ(AddRemoteFPObserver(sub.vi.get(), m_conns[0], 0, kSubRef, 0), mgNoErr);
+    auto* const subObserver = dynamic_cast<RemoteFPObserver*>(FindRemoteFPObserver(sub.vi.get(), m_conns[0]));
+    ASSERT_NE(subObserver, nullptr);
+    subObserver->subPanelObserver = 1;
+    subObserver->subPanelOwner = owner.vi.get();
+    FPObserver* const panel0 = FindRemoteFPObserver(owner.vi.get(), m_conns[0]);
+    FPObserver* const panel1 = FindRemoteFPObserver(owner.vi.get(), m_conns[1]);
+    ASSERT_EQ(panel0->AddSubPanelVI(sub.vi.get()), mgNoErr);
+    ASSERT_EQ(panel1->AddSubPanelVI(sub.vi.get()), mgNoErr);
+    FPPRemoveRemoteObserver(sub.vi.get(), m_conns[0], 0, kSubRef, 1);
+    EXPECT_EQ(FindRemoteFPObserver(sub.vi.get(), m_conns[0]), nullptr);
+    EXPECT_EQ(panel0->RemoveSubPanelVI(sub.vi.get()), 0);
+    // Another connection's panel keeps its own subpanel.
+    EXPECT_EQ(panel1->RemoveSubPanelVI(sub.vi.get()), 1);
 }
 
 // Chart 3 with words 11, 12; chart 7 with 21, 22, 23.
