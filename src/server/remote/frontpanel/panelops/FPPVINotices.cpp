@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "exec/dataspace/DCOAccess.h"
 #include "manager/report/DebugStream.h"
 #include "server/panel/FPObserver.h"
 #include "server/panel/FPObserverList.h"
@@ -90,6 +91,14 @@ MgErr Broadcast(VirtualInstrument* vi, To to, uint32_t opCode, std::initializer_
         vi, [&](FPObserver* o, FPConnection* conn) { return Receives(o, conn, to) ? opCode : 0u; }, params);
 }
 
+// The remote flag byte of the object's transfer record.
+bool ObjectShownRemotely(DSHeader* ds, int32_t index) {
+    DCORecord* const entry = DCOAt(ds, index);
+    auto* const record =
+        entry ? static_cast<DCOTransferRecord*>(DSAddress(ds, entry->dataOffset, sizeof(DCOTransferRecord))) : nullptr;
+    return record && record->neverCompare != 0;
+}
+
 bool ShowsState(int16_t type) {
     return type == VirtualInstrument::kStandardVI || (type >= 10 && type <= 13);
 }
@@ -127,7 +136,8 @@ MgErr FPPNotifyDCOChanged(DSHeader* ds, int32_t index) {
     if (!vi)
         return mgNoErr;
     int16_t const type = vi->GetVIType();
-    bool const debugged = type == VirtualInstrument::kProbeVI || type == VirtualInstrument::kStandardVI;
+    bool const debugged =
+        ObjectShownRemotely(ds, index) || type == VirtualInstrument::kProbeVI || type == VirtualInstrument::kStandardVI;
     return SendToObservers(
         vi,
         [debugged](FPObserver* o, FPConnection* conn) -> uint32_t {

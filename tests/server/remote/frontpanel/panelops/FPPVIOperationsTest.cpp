@@ -21,9 +21,11 @@
 #include "panel/fpdata/FPDataHooks.h"
 #include "server/panel/FPObserver.h"
 #include "server/panel/FPObserverList.h"
+#include "server/panel/FPObserverWalk.h"
 #include "server/panel/PanelHooks.h"
 #include "server/remote/commands/RTCommandHooks.h"
 #include "server/remote/frontpanel/FPLoopbackSupport.h"
+#include "server/remote/frontpanel/connection/FPConnTable.h"
 #include "server/remote/frontpanel/panelops/FPPChartExtra.h"
 #include "server/remote/frontpanel/panelops/FPPClientDisconnect.h"
 #include "server/remote/frontpanel/panelops/FPPControl.h"
@@ -377,6 +379,32 @@ TEST_F(FPPVIOperationsTest, ADiagramValueShownOnThePanelReachesEveryClientOnce) 
         EXPECT_EQ(f.Arg(0), 7u);
         EXPECT_EQ(f.ViRef(), kRefS + i);
     }
+}
+
+// A debugging client's connection is sent a diagram value only for a probe
+// or a standard VI: the send to its connection, closed here, shows whether
+// it was tried.
+TEST_F(FPPVIOperationsTest, ADebuggingClientGetsADiagramValueOnlyForAProbeOrAStandardVI) {
+    std::unique_ptr<FPServerConnection> debugging(
+        NewFPServerConnection(reinterpret_cast<unsigned char const*>("\x01" "d"), 0x7F000001, 1, 0, true));
+    ASSERT_NE(debugging, nullptr);
+    ASSERT_EQ(AddRemoteFPObserver(m_vi.get(), debugging.get(), 0, kRefS, 0), mgNoErr);
+    DSHeader ds{};
+    ds.vi = m_vi.get();
+    struct {
+        int16_t type;
+        bool tried;
+    } const cases[] = {{1, true}, {2, true}, {4, false}, {10, false}, {13, false}};
+    for (auto const& c : cases) {
+        m_vi->SetVIType(c.type);
+        EXPECT_EQ(FPPNotifyDCOChanged(&ds, 1) != mgNoErr, c.tried) << "type " << c.type;
+    }
+    m_vi->SetVIType(VirtualInstrument::kStandardVI);
+    {
+        std::lock_guard<std::recursive_mutex> const hold(ObserversListRights());
+        delete UnlinkFPObserver(m_vi.get(), [&](FPObserver* o) { return o->GetConnection() == debugging.get(); });
+    }
+    debugging->CloseSelf(0);
 }
 
 // The host set the VI bad: every panel hears its state was reset.
