@@ -17,8 +17,12 @@ struct FPDataHooks {
     // The activity message to the VI's front-panel observer when it is
     // connected; false when there is none to send it to.
     HookSlot<bool (*)(VirtualInstrument* vi)> fppSendActivity{"FPDataHooks.fppSendActivity"};
-    // The front-panel protocol told that an object changed.
+    // The front-panel protocol told that an object's panel value changed
+    // (the diagram's value reached the panel).
     HookSlot<void (*)(DSHeader* ds, int32_t index)> fppObjectChanged{"FPDataHooks.fppObjectChanged"};
+    // The front-panel protocol told of a panel-side change handed to the
+    // diagram (the controlling party made it).
+    HookSlot<void (*)(DSHeader* ds, int32_t index)> fppObjectUpdated{"FPDataHooks.fppObjectUpdated"};
     // The host-target protocol's remote-panel update of an object.
     HookSlot<void (*)(DataSpace* ds, int32_t index)> rtRemotePanelUpdate{"FPDataHooks.rtRemotePanelUpdate"};
     // A synchronisation handed to the host-target protocol of the VI's

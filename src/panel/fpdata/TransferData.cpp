@@ -153,7 +153,7 @@ void UpdateDCOFromDS(DSHeader* ds, int32_t index, int32_t notifyProtocol) {
         return;
     WriteDCOTransferData(ds, static_cast<uint32_t>(index), v.panel, kWriteDiagram, nullptr, nullptr);
     if (notifyProtocol)
-        CallFPHook(gFPDataHooks.fppObjectChanged, ds, index);
+        CallFPHook(gFPDataHooks.fppObjectUpdated, ds, index);
 }
 
 int32_t FetchPendingDCOValue(DSHeader* ds, uint32_t index) {

@@ -27,6 +27,7 @@ HookNames EmptyRTCommandHooks() {
     ZB_HOOK_ENTRY(census, table, setDCOOpFlags);
     ZB_HOOK_ENTRY(census, table, setDCODefault);
     ZB_HOOK_ENTRY(census, table, releaseControl);
+    ZB_HOOK_ENTRY(census, table, panelsStateReset);
     ZB_HOOK_ENTRY(census, table, stopContextProfiling);
     ZB_HOOK_ENTRY(census, table, releaseAppRes);
     ZB_HOOK_ENTRY(census, table, readRemoteTagRecord);

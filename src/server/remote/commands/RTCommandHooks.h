@@ -46,6 +46,8 @@ struct RTCommandHooks {
     void (*clearChartHistory)(VirtualInstrument* vi, int32_t object, int32_t chart) = nullptr;
     // FPPReleaseControl of the remote-panel operations.
     void (*releaseControl)(VirtualInstrument* vi, int32_t notView, int32_t flag) = nullptr;
+    // FPPNotifyVIStateReset: the VI's remote panels told its state was reset.
+    void (*panelsStateReset)(VirtualInstrument* vi) = nullptr;
     // Stops profiling the VI's context.
     void (*stopContextProfiling)() = nullptr;
     // Closes the application's resource file when it is open.

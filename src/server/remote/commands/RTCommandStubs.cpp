@@ -13,10 +13,6 @@ int32_t AckWithoutLinkObj(RTCommandArgs const& args) {
 
 }  // namespace
 
-int32_t SendAllDCOValues(RTEmbConnection*, RTCommandArgs const&) {
-    return 1;
-}
-
 int32_t GetCfgInfo(RTEmbConnection*, RTCommandArgs const& args) {
     return AckWithoutLinkObj(args);
 }

@@ -15,6 +15,7 @@
 #include "exec/sched/VIEntryRecord.h"
 #include "linker/vihooks/VITestSet.h"
 #include "manager/report/DebugStream.h"
+#include "server/remote/commands/RTCommandHooks.h"
 #include "server/remote/connections/RTChannels.h"
 #include "server/remote/connections/RTConnectionIO.h"
 #include "server/remote/download/RTStateSenders.h"
@@ -110,6 +111,8 @@ void OnVI(RTProtocol* protocol, int32_t opCode, VirtualInstrument* vi, intptr_t 
         return;
     case kOpDrawSetVIBad:
         RTSendVIStateNotice(VINotice::kNoticeDrawSetVIBad, vi, 0, 0);
+        if (auto const reset = GetRTCommandHooks().panelsStateReset)
+            reset(vi);
         return;
     case kOpDrawSetVIIdle:
         RTSendVIStateNotice(VINotice::kRTSendVIIdle, vi, value, 0);

@@ -21,6 +21,7 @@
 #include "server/remote/frontpanel/connection/FPNetLoadReport.h"
 #include "server/remote/frontpanel/panelops/FPPDialogSenders.h"
 #include "server/remote/frontpanel/panelops/FPPDialogSubVIPanels.h"
+#include "server/remote/frontpanel/panelops/FPPResetAsyncRefs.h"
 #include "server/remote/frontpanel/panelops/FPPVIServices.h"
 #include "server/remote/frontpanel/connection/FPProtocolGlobals.h"
 #include "server/remote/frontpanel/debug/RDElementStops.h"
@@ -98,8 +99,9 @@ void InstallFrontPanelServices() {
     GetStartupStepHooks().initFPProtocolGlobals = [] { return gFP.Init(); };
     gRTDownloadHooks.keepVIImage.store(KeepVIImage);
     gExecRunHooks.fppInitCodePtrs.store([](DataSpace* ds, void*) { SetFPClientCodePtrs(ds); });
-    // A reset writes the panels' queued messages before its own.
-    gResetFlushRemotePanels.store(FPPWriteAllPendingMsges);
+    // A reset frees the elements waiting for clients and writes the panels'
+    // queued messages before its own.
+    gResetFlushRemotePanels.store(FPPFlushForReset);
     InstallFPPVIOperations();
     InstallFPPDialogs();
     InstallFPPSubVIPanels();

@@ -4,6 +4,7 @@
 #include "editor/base/MainEventServices.h"
 #include "editor/events/InternalMessages.h"
 #include "exec/code/VIDebugHooks.h"
+#include "exec/code/VIRunSteps.h"
 #include "exec/dataspace/DataSpace.h"
 #include "manager/app/ZBCodeABI.h"
 #include "server/remote/connections/RTChannels.h"
@@ -56,14 +57,24 @@ MgErr RequestMultiDebugStep(VirtualInstrument* vi, int32_t startNode, int32_t no
     return err;
 }
 
-MgErr SendMultiDebugStep(VirtualInstrument* vi, intptr_t, intptr_t, intptr_t element, intptr_t flag1,
-                         intptr_t flag2) {
+MgErr SendMultiDebugStep(VirtualInstrument* vi, intptr_t startNode, intptr_t nodeCount, intptr_t element,
+                         intptr_t flag1, intptr_t flag2) {
     if (!vi || !OnHostChannel(vi))
         return mgNoErr;
+    DataSpace* const ds = vi->GetDataBlock();
+    DSHeader* const h = ds ? ds->Header() : nullptr;
+    // Once through the data space's lock: a thread that holds it, still
+    // in the step, is done with it first.
+    if (flag2 && h) {
+        DSRightsHold const pass(h);
+    }
+    // The probes of the stepped nodes show their values before the step.
+    if (flag1 && startNode > 0 && nodeCount > 0 && h && h->probeList)
+        for (intptr_t probe = startNode; probe < startNode + nodeCount; ++probe)
+            RTSendVIMessage(vi, kOpAutoProbeVal, {{1, Word(probe)}}, true);
     uintptr_t index = 0;
     uintptr_t node[2] = {0, 0};
     auto* const qe = reinterpret_cast<QElement*>(element);
-    DataSpace* const ds = vi->GetDataBlock();
     if (qe && ds && qe->ds == ds->Header()) {
         index = Word(qe->index);
         if (uint32_t const* const entry = HiliteEntry(qe)) {

@@ -21,6 +21,9 @@ MgErr RequestMultiDebugStep(VirtualInstrument* vi, int32_t startNode, int32_t no
 // The user-interface half of 1171: queues kOpDoMultiDebugStep for a VI on a
 // host channel with flag 1, flag 2, the element's index and two words of
 // its node record in the VI's highlight list (the rest 0); nothing for a
-// VI without one.
+// VI without one. With flag 2 it first waits for the data space's lock to
+// be free; with flag 1, positive nodes and probes hooked to the data space,
+// the host showing the panel is first sent the values of the probes of the
+// nodes from startNode on (kOpAutoProbeVal).
 MgErr SendMultiDebugStep(VirtualInstrument* vi, intptr_t startNode, intptr_t nodeCount, intptr_t element,
                          intptr_t flag1, intptr_t flag2);

@@ -10,8 +10,10 @@
 #include "exec/sched/ExecQueue.h"
 #include "exec/sched/RunQueue.h"
 #include "server/remote/RTHostVINoticeFixture.h"
+#include "server/remote/commands/RTCommandHooks.h"
 #include "server/remote/commands/RTDeferredCommand.h"
 #include "support/CapturedReports.h"
+#include "support/SavedTables.h"
 #include "wire/HTPWire.h"
 
 namespace ZB_FILE_LOCAL {
@@ -115,6 +117,27 @@ TEST_F(RTRemoteVIEventTest, AFinishedSubVIServiceRunsTheWaitingElement) {
     EXPECT_FALSE(m_reports.contains("HandleRemoteVIEvent got unhandled opcode"));
     element->owner = nullptr;
     DisposePrEQ(&rq);
+}
+
+}  // namespace ZB_FILE_LOCAL
+
+namespace ZB_FILE_LOCAL {
+
+// A VI the host sets bad is told bad to the host and reset to its remote
+// panels; the other rows leave the panels alone.
+TEST_F(RTRemoteVIEventTest, ABadVIIsToldResetToItsRemotePanels) {
+    saved_tables::SavedTables<GetRTCommandHooks> const saved;
+    static std::vector<VirtualInstrument*> s_told;
+    s_told.clear();
+    GetRTCommandHooks().panelsStateReset = [](VirtualInstrument* vi) { s_told.push_back(vi); };
+    for (uint32_t const op : {kOpDrawClearVIReserved, kOpSetVIRetryingAck, kOpDrawSetVIIdle})
+        Handle(op, 0);
+    EXPECT_TRUE(s_told.empty());
+    Handle(kOpDrawSetVIBad, 0);
+    EXPECT_EQ(s_told, (std::vector<VirtualInstrument*>{m_vi.get()}));
+    std::vector<wire::HTPHeader> const sent = Built();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back().opCode, 1170u);
 }
 
 }  // namespace ZB_FILE_LOCAL

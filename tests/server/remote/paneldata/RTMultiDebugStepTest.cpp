@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "editor/base/MainEventServices.h"
@@ -14,6 +15,8 @@
 #include "manager/app/EventQueue.h"
 #include "manager/app/WindowManager.h"
 #include "manager/app/ZBCodeABI.h"
+#include "server/net/MsgInfo.h"
+#include "server/net/RTConnWriteQueElm.h"
 #include "server/remote/RTHostVINoticeFixture.h"
 #include "server/remote/connections/RTChannels.h"
 #include "server/remote/connections/RTConnectionIO.h"
@@ -148,6 +151,50 @@ TEST_F(RTMultiDebugStepTest, NothingIsToldWithoutFlagsAChannelOrAHost) {
     EXPECT_EQ(SendMultiDebugStep(m_vi.get(), 2, 4, reinterpret_cast<intptr_t>(&m_element), 1, 1), mgNoErr);
     WDispatchQueuedEvents();
     EXPECT_TRUE(Built().empty()) << "no channel";
+}
+
+}  // namespace ZB_FILE_LOCAL
+
+namespace ZB_FILE_LOCAL {
+
+// What was queued for the host, by op-code and first parameter word, taken
+// off the queue unbuilt.
+std::vector<std::pair<uint32_t, uintptr_t>> TakeQueued(RTEmbConnection* conn) {
+    std::vector<std::pair<uint32_t, uintptr_t>> out;
+    while (ConnWriteQueElm* const elm = conn->writeQueue.Dequeue()) {
+        MsgInfo const m = static_cast<RTConnWriteQueElm*>(elm)->Msg();
+        out.emplace_back(m.opCode, m.params[1]);
+        elm->DeleteSelf();
+    }
+    return out;
+}
+
+// With probes hooked and the panel shown on the host, the probes of the
+// stepped nodes send their values ahead of the step; without probes, or
+// without flag 1, the step goes alone.
+TEST_F(RTMultiDebugStepTest, TheSteppedNodesProbesGoAheadOfTheStep) {
+    constexpr uint32_t kAutoProbe = 1186;
+    int32_t hooked = 0;
+    m_ds->Life().hostWindowOpen = 1;
+    auto const element = reinterpret_cast<intptr_t>(&m_element);
+    EXPECT_EQ(SendMultiDebugStep(m_vi.get(), 2, 3, element, 1, 0), mgNoErr);
+    EXPECT_EQ(TakeQueued(m_conn), (std::vector<std::pair<uint32_t, uintptr_t>>{{kOpMultiStep, 1}}))
+        << "no probes hooked";
+    m_ds->Header()->probeList = &hooked;
+    EXPECT_EQ(SendMultiDebugStep(m_vi.get(), 2, 3, element, 1, 1), mgNoErr);
+    EXPECT_EQ(TakeQueued(m_conn), (std::vector<std::pair<uint32_t, uintptr_t>>{
+                                      {kAutoProbe, 2}, {kAutoProbe, 3}, {kAutoProbe, 4}, {kOpMultiStep, 1}}));
+    for (auto const& c : {std::pair<intptr_t, intptr_t>{0, 3}, {2, 0}}) {
+        EXPECT_EQ(SendMultiDebugStep(m_vi.get(), c.first, c.second, element, 1, 0), mgNoErr);
+        EXPECT_EQ(TakeQueued(m_conn).size(), 1u) << c.first << " " << c.second;
+    }
+    EXPECT_EQ(SendMultiDebugStep(m_vi.get(), 2, 3, element, 0, 1), mgNoErr);
+    EXPECT_EQ(TakeQueued(m_conn).size(), 1u) << "flag 1 clear";
+    // The panel not shown on the host, the values are not sent.
+    m_ds->Life().hostWindowOpen = 0;
+    EXPECT_EQ(SendMultiDebugStep(m_vi.get(), 2, 3, element, 1, 0), mgNoErr);
+    EXPECT_EQ(TakeQueued(m_conn).size(), 1u);
+    m_ds->Header()->probeList = nullptr;
 }
 
 }  // namespace ZB_FILE_LOCAL

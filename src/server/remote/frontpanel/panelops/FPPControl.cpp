@@ -5,6 +5,7 @@
 
 #include "editor/vistate/VIExecStates.h"
 #include "exec/dataspace/PanelFlags.h"
+#include "linker/vihooks/VITestSet.h"
 #include "server/panel/FPObserver.h"
 #include "server/panel/FPObserverList.h"
 #include "server/panel/FPObserverWalk.h"
@@ -97,6 +98,17 @@ std::vector<ClientPanel> ClientPanels(VirtualInstrument* vi) {
     return panels;
 }
 
+// A subpanel's observer going: the owner's observer on the same connection
+// forgets the subpanel's VI, which it would otherwise go on passing its
+// status to after the VI is gone. Under the list's lock.
+void LeaveOwnerPanel(FPObserver* observer, FPConnection* conn, VirtualInstrument* vi) {
+    auto* const remote = dynamic_cast<RemoteFPObserver*>(observer);
+    if (!remote || !remote->subPanelObserver || !IsValidVI(remote->subPanelOwner))
+        return;
+    if (FPObserver* const owner = FindRemoteFPObserver(remote->subPanelOwner, conn))
+        owner->RemoveSubPanelVI(vi);
+}
+
 void CloseClientPanels(VirtualInstrument* vi) {
     for (ClientPanel const& p : ClientPanels(vi)) {
         SendPlain(p.conn, kFPServerClosePanel, 0, p.ref);
@@ -163,6 +175,8 @@ void FPPRemoveRemoteObserver(VirtualInstrument* vi, FPConnection* conn, uint32_t
         Hold hold(ObserversListRights());
         FPObserver* const found = FindFPObserver(vi, RemoteOf(conn, viRefC, viRefS));
         controls = found && found->Answers();
+        if (found)
+            LeaveOwnerPanel(found, conn, vi);
     }
     if (controls && VIIsServedLocally(vi))
         FPPReleaseControl(vi, 0, notify);

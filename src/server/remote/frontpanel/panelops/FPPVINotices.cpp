@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "exec/dataspace/DCOAccess.h"
 #include "manager/report/DebugStream.h"
 #include "server/panel/FPObserver.h"
 #include "server/panel/FPObserverList.h"
@@ -90,6 +91,14 @@ MgErr Broadcast(VirtualInstrument* vi, To to, uint32_t opCode, std::initializer_
         vi, [&](FPObserver* o, FPConnection* conn) { return Receives(o, conn, to) ? opCode : 0u; }, params);
 }
 
+// The remote flag byte of the object's transfer record.
+bool ObjectShownRemotely(DSHeader* ds, int32_t index) {
+    DCORecord* const entry = DCOAt(ds, index);
+    auto* const record =
+        entry ? static_cast<DCOTransferRecord*>(DSAddress(ds, entry->dataOffset, sizeof(DCOTransferRecord))) : nullptr;
+    return record && record->neverCompare != 0;
+}
+
 bool ShowsState(int16_t type) {
     return type == VirtualInstrument::kStandardVI || (type >= 10 && type <= 13);
 }
@@ -120,6 +129,23 @@ MgErr FPPNotifyVIPaused(VirtualInstrument* vi, intptr_t value) {
 
 MgErr FPPSendVIStateMessage(VirtualInstrument* vi) {
     return Broadcast(vi, To::kControllers, kFPServerVIStateReset);
+}
+
+MgErr FPPNotifyDCOChanged(DSHeader* ds, int32_t index) {
+    auto* const vi = ds ? static_cast<VirtualInstrument*>(ds->vi) : nullptr;
+    if (!vi)
+        return mgNoErr;
+    int16_t const type = vi->GetVIType();
+    bool const debugged =
+        ObjectShownRemotely(ds, index) || type == VirtualInstrument::kProbeVI || type == VirtualInstrument::kStandardVI;
+    return SendToObservers(
+        vi,
+        [debugged](FPObserver* o, FPConnection* conn) -> uint32_t {
+            if (!Receives(o, conn, To::kServers) || (conn->remoteDebug && !debugged))
+                return 0;
+            return kFPServerDCOUpdate;
+        },
+        {{0, static_cast<uintptr_t>(index)}});
 }
 
 MgErr FPPNotifyDCOUpdate(DSHeader* ds, int32_t index) {

@@ -29,7 +29,12 @@ MgErr FPPNotifyVIStateReset(VirtualInstrument* vi);
 MgErr FPPNotifyVIPaused(VirtualInstrument* vi, intptr_t value);
 // The bad state (33) to the remote observers that hold control.
 MgErr FPPSendVIStateMessage(VirtualInstrument* vi);
-// A VI's object changed: 20 with the object's index in P0 to the server
+// The diagram's value of an object reached its panel: 20 with the index in
+// P0 to every remote observer on a server connection, controlling or not;
+// a remote-debug connection gets it only for a probe or a standard VI, or
+// an object whose transfer record is marked as shown remotely.
+MgErr FPPNotifyDCOChanged(DSHeader* ds, int32_t index);
+// A panel-side change of an object: 20 with the object's index in P0 to the server
 // connections whose observer does not hold control, 7 to the other
 // connections (a host-shown panel) whose observer holds it.
 MgErr FPPNotifyDCOUpdate(DSHeader* ds, int32_t index);

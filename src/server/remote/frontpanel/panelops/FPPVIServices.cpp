@@ -42,6 +42,7 @@ void InstallFPPVIOperations() {
     // panels learn its state.
     gExecDebugHooks.endPanelDebugging.store([](VirtualInstrument* vi) { FPPNotifyVIStateChange(vi); });
     GetRTCommandHooks().releaseControl = FPPReleaseControl;
+    GetRTCommandHooks().panelsStateReset = [](VirtualInstrument* vi) { FPPNotifyVIStateReset(vi); };
     VILifeHooks& life = GetVILifeHooks();
     life.fppHasPanel.store([](VirtualInstrument* vi) -> int32_t { return FPPVIHasRemotePanel(vi) ? 1 : 0; });
     life.fppCloseRemotePanels.store([](VirtualInstrument* vi) { FPPCloseVIRemotePanels(vi); });
@@ -49,7 +50,8 @@ void InstallFPPVIOperations() {
     gExecRunHooks.fppKeepsPanel.store(FPPVIHasRemotePanel);
     gFPDataHooks.fppSendActivity.store(FPPSendActivity);
     gFPDataHooks.chartProtocolState.store(ChartProtocolState);
-    gFPDataHooks.fppObjectChanged.store([](DSHeader* ds, int32_t index) { FPPNotifyDCOUpdate(ds, index); });
+    gFPDataHooks.fppObjectChanged.store([](DSHeader* ds, int32_t index) { FPPNotifyDCOChanged(ds, index); });
+    gFPDataHooks.fppObjectUpdated.store([](DSHeader* ds, int32_t index) { FPPNotifyDCOUpdate(ds, index); });
     GetChartHistoryServices().fppChartHistoryCleared = [](VirtualInstrument* vi, int32_t object, int32_t chart) {
         FPPChartHistoryCleared(vi, object, chart);
     };

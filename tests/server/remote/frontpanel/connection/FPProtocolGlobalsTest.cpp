@@ -18,6 +18,7 @@
 #include "server/remote/download/RTDownload.h"
 #include "server/remote/frontpanel/connection/FPProtocolGlobals.h"
 #include "server/remote/frontpanel/FrontPanelServices.h"
+#include "server/remote/frontpanel/panelops/FPPResetAsyncRefs.h"
 #include "server/vis/app/AppProperties.h"
 #include "server/vis/app/AppServerHooks.h"
 #include "support/HookSlotsRestored.h"
@@ -178,7 +179,7 @@ TEST_F(FPProtocolInstallTest, StartUpStepInitialisesGFPAndQuitHooksCloseTheConne
     EXPECT_TRUE(gFP.initialised);
     EXPECT_EQ(GetMainEventServices().cleanUPFPPConnections, &FPPCleanUpConnections);
     EXPECT_EQ(GetVILifeHooks().cleanUpFPPConnections.load(), &FPPCleanUpConnections);
-    EXPECT_EQ(gResetFlushRemotePanels.load(), &FPPWriteAllPendingMsges);
+    EXPECT_EQ(gResetFlushRemotePanels.load(), &FPPFlushForReset);
 }
 
 TEST_F(FPProtocolInstallTest, DownloadedImageIsKeptAsACopyInTheGlobalsList) {

@@ -6,6 +6,8 @@
 #include <memory>
 #include <thread>
 
+#include "context/support/ContextChain.h"
+#include "context/support/TargetTestSupport.h"
 #include "data/arrays/ChartHistory.h"
 #include "data/arrays/ChartHistoryServices.h"
 #include "editor/vistate/VIExecStates.h"
@@ -15,12 +17,15 @@
 #include "exec/sched/ExecRunServices.h"
 #include "exec/sched/VICodeVIServices.h"
 #include "linker/vihooks/VILifeHooks.h"
+#include "linker/vihooks/VITestSet.h"
 #include "panel/fpdata/FPDataHooks.h"
 #include "server/panel/FPObserver.h"
 #include "server/panel/FPObserverList.h"
+#include "server/panel/FPObserverWalk.h"
 #include "server/panel/PanelHooks.h"
 #include "server/remote/commands/RTCommandHooks.h"
 #include "server/remote/frontpanel/FPLoopbackSupport.h"
+#include "server/remote/frontpanel/connection/FPConnTable.h"
 #include "server/remote/frontpanel/panelops/FPPChartExtra.h"
 #include "server/remote/frontpanel/panelops/FPPClientDisconnect.h"
 #include "server/remote/frontpanel/panelops/FPPControl.h"
@@ -195,6 +200,42 @@ TEST_F(FPPVIOperationsTest, TheVIServersDisconnectClosesOnlyThatClientsPanel) {
     EXPECT_EQ(FPPDisconnectRemoteClient(m_vi.get(), loopback, port), 1) << "no observer left";
 }
 
+// A subpanel's observer removed: the owner's panel on that connection no
+// longer names the subpanel's VI, to which it passes its status.
+TEST_F(FPPVIOperationsTest, ASubpanelsObserverGoingLeavesItsOwnersPanel) {
+    ContextChain chain(NewTarget("RT", "localhost"));
+    // Both in memory, as VIs of the context.
+    struct InMemory {
+        std::unique_ptr<VirtualInstrument> vi;
+        InMemory(char const* name, ZBContext* context)
+            : vi(NewTestVI(reinterpret_cast<unsigned char const*>(name), context)) {
+            AddToTestSet(vi.get());
+        }
+        ~InMemory() {
+            RemoveAllFPObservers(vi.get());
+            RemoveFromTestSet(vi.get());
+        }
+    } const owner("\x08" "owner.vi", chain.context), sub("\x06" "sub.vi", chain.context);
+    constexpr uint32_t kOwnerRef = 0x200300;
+    constexpr uint32_t kSubRef = 0x200301;
+    for (FPServerConnection* conn : {m_conns[0], m_conns[1]})
+        ASSERT_EQ(AddRemoteFPObserver(owner.vi.get(), conn, 0, kOwnerRef, 0), mgNoErr);
+    ASSERT_EQ(AddRemoteFPObserver(sub.vi.get(), m_conns[0], 0, kSubRef, 0), mgNoErr);
+    auto* const subObserver = dynamic_cast<RemoteFPObserver*>(FindRemoteFPObserver(sub.vi.get(), m_conns[0]));
+    ASSERT_NE(subObserver, nullptr);
+    subObserver->subPanelObserver = 1;
+    subObserver->subPanelOwner = owner.vi.get();
+    FPObserver* const panel0 = FindRemoteFPObserver(owner.vi.get(), m_conns[0]);
+    FPObserver* const panel1 = FindRemoteFPObserver(owner.vi.get(), m_conns[1]);
+    ASSERT_EQ(panel0->AddSubPanelVI(sub.vi.get()), mgNoErr);
+    ASSERT_EQ(panel1->AddSubPanelVI(sub.vi.get()), mgNoErr);
+    FPPRemoveRemoteObserver(sub.vi.get(), m_conns[0], 0, kSubRef, 1);
+    EXPECT_EQ(FindRemoteFPObserver(sub.vi.get(), m_conns[0]), nullptr);
+    EXPECT_EQ(panel0->RemoveSubPanelVI(sub.vi.get()), 0);
+    // Another connection's panel keeps its own subpanel.
+    EXPECT_EQ(panel1->RemoveSubPanelVI(sub.vi.get()), 1);
+}
+
 // Chart 3 with words 11, 12; chart 7 with 21, 22, 23.
 UHandle ExtraTable() {
     int16_t const heads[2][2] = {{3, 2}, {7, 3}};
@@ -309,17 +350,72 @@ TEST_F(FPPVIOperationsTest, TheHostsReleaseTakesControlFromTheClientForTheLocalP
     EXPECT_EQ(local->Status(), kFPObsControl);
 }
 
-TEST_F(FPPVIOperationsTest, AChangedObjectReachesEachPanelNotHoldingControlOnce) {
+TEST_F(FPPVIOperationsTest, APanelSideChangeReachesEachPanelNotHoldingControlOnce) {
+    ObserverOf(0)->SetFPObserverStatus(kFPObsControl);
+    DSHeader ds{};
+    ds.vi = m_vi.get();
+    auto const updated = gFPDataHooks.fppObjectUpdated.load();
+    ASSERT_NE(updated, nullptr);
+    updated(&ds, 5);
+    EXPECT_EQ(CountBeforeMarker(0, kFPServerDCOUpdate), 0) << "the controller made the change";
+    for (int i = 1; i < kClients; ++i) {
+        EXPECT_EQ(CountBeforeMarker(i, kFPServerDCOUpdate), 1);
+        EXPECT_EQ(Await(i, kFPServerDCOUpdate).Arg(0), 5u);
+    }
+}
+
+// A value the diagram wrote reaches the panel: the controlling client sees
+// it as well as the others.
+TEST_F(FPPVIOperationsTest, ADiagramValueShownOnThePanelReachesEveryClientOnce) {
     ObserverOf(0)->SetFPObserverStatus(kFPObsControl);
     DSHeader ds{};
     ds.vi = m_vi.get();
     auto const changed = gFPDataHooks.fppObjectChanged.load();
     ASSERT_NE(changed, nullptr);
-    changed(&ds, 5);
-    EXPECT_EQ(CountBeforeMarker(0, kFPServerDCOUpdate), 0) << "the controller made the change";
-    for (int i = 1; i < kClients; ++i) {
-        EXPECT_EQ(CountBeforeMarker(i, kFPServerDCOUpdate), 1);
-        EXPECT_EQ(Await(i, kFPServerDCOUpdate).Arg(0), 5u);
+    changed(&ds, 7);
+    for (int i = 0; i < kClients; ++i) {
+        EXPECT_EQ(CountBeforeMarker(i, kFPServerDCOUpdate), 1) << "client " << i;
+        FPPFrame const f = Await(i, kFPServerDCOUpdate);
+        EXPECT_EQ(f.Arg(0), 7u);
+        EXPECT_EQ(f.ViRef(), kRefS + i);
+    }
+}
+
+// A debugging client's connection is sent a diagram value only for a probe
+// or a standard VI: the send to its connection, closed here, shows whether
+// it was tried.
+TEST_F(FPPVIOperationsTest, ADebuggingClientGetsADiagramValueOnlyForAProbeOrAStandardVI) {
+    std::unique_ptr<FPServerConnection> debugging(
+        NewFPServerConnection(reinterpret_cast<unsigned char const*>("\x01" "d"), 0x7F000001, 1, 0, true));
+    ASSERT_NE(debugging, nullptr);
+    ASSERT_EQ(AddRemoteFPObserver(m_vi.get(), debugging.get(), 0, kRefS, 0), mgNoErr);
+    DSHeader ds{};
+    ds.vi = m_vi.get();
+    struct {
+        int16_t type;
+        bool tried;
+    } const cases[] = {{1, true}, {2, true}, {4, false}, {10, false}, {13, false}};
+    for (auto const& c : cases) {
+        m_vi->SetVIType(c.type);
+        EXPECT_EQ(FPPNotifyDCOChanged(&ds, 1) != mgNoErr, c.tried) << "type " << c.type;
+    }
+    m_vi->SetVIType(VirtualInstrument::kStandardVI);
+    {
+        std::lock_guard<std::recursive_mutex> const hold(ObserversListRights());
+        delete UnlinkFPObserver(m_vi.get(), [&](FPObserver* o) { return o->GetConnection() == debugging.get(); });
+    }
+    debugging->CloseSelf(0);
+}
+
+// The host set the VI bad: every panel hears its state was reset.
+TEST_F(FPPVIOperationsTest, TheHostsBadStateReachesEveryPanelAsAReset) {
+    ObserverOf(1)->SetFPObserverStatus(kFPObsControl);
+    auto const reset = GetRTCommandHooks().panelsStateReset;
+    ASSERT_NE(reset, nullptr);
+    reset(m_vi.get());
+    for (int i = 0; i < kClients; ++i) {
+        EXPECT_EQ(CountBeforeMarker(i, kFPServerVIStateReset), 1) << "client " << i;
+        EXPECT_EQ(Await(i, kFPServerVIStateReset).ViRef(), kRefS + i);
     }
 }
 
