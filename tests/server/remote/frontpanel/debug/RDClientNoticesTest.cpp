@@ -1,11 +1,16 @@
-// A debugging client that takes control of the VI its debugging transfer
-// ends with ends the transfer; taking another VI ends nothing.
+// What a debugging client hears of the VIs it debugs: taking control of
+// the VI its debugging transfer ends with ends the transfer (taking another
+// VI ends nothing), and a file dialog of a VI it controls is announced
+// before and after it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <mutex>
 #include <vector>
 
+#include "data/support/DataServicesScope.h"
+#include "execsupp/fileio/FileDialogs.h"
+#include "manager/app/ZBCodeABI.h"
 #include "server/panel/FPObserver.h"
 #include "server/panel/FPObserverList.h"
 #include "server/panel/PanelHooks.h"
@@ -19,7 +24,7 @@ namespace ZB_FILE_LOCAL {
 constexpr VIReference_t kTransferRef = 0x4242;
 constexpr VIReference_t kOtherRef = 0x4343;
 
-class RDTransferControlTest : public RDDebugClientTest {
+class RDClientNoticesTest : public RDDebugClientTest {
 protected:
     void SetUp() override {
         RDDebugClientTest::SetUp();
@@ -52,11 +57,12 @@ protected:
 
     static inline VirtualInstrument* s_vi = nullptr;
     static inline VirtualInstrument* s_other = nullptr;
+    DataServicesScope m_dataServices;
     FPTestVI m_vi;
     FPTestVI m_other;
 };
 
-TEST_F(RDTransferControlTest, AcceptingControlOfTheTransfersVIEndsTheTransferOnce) {
+TEST_F(RDClientNoticesTest, AcceptingControlOfTheTransfersVIEndsTheTransferOnce) {
     wire::FPPClient& client = NewClient();
     FPServerConnection* const conn = AdmitDebugClient(client);
     ASSERT_NE(conn, nullptr);
@@ -82,7 +88,7 @@ TEST_F(RDTransferControlTest, AcceptingControlOfTheTransfersVIEndsTheTransferOnc
 }
 
 // Without this client's observer of the VI the acceptance does nothing.
-TEST_F(RDTransferControlTest, AcceptingAVIThisClientDoesNotObserveEndsNothing) {
+TEST_F(RDClientNoticesTest, AcceptingAVIThisClientDoesNotObserveEndsNothing) {
     wire::FPPClient& client = NewClient();
     FPServerConnection* const conn = AdmitDebugClient(client);
     ASSERT_NE(conn, nullptr);
@@ -96,6 +102,37 @@ TEST_F(RDTransferControlTest, AcceptingAVIThisClientDoesNotObserveEndsNothing) {
     EXPECT_EQ(conn->dbgTransferVI, kTransferRef);
     for (wire::FPPFrame const& f : client.frames())
         EXPECT_NE(f.OpCode(), uint32_t{kFPDbgVIsDone});
+}
+
+// A file dialog of a VI the debugging client controls is announced to it
+// (81 before, 82 after); the client of another VI's dialog hears nothing.
+TEST_F(RDClientNoticesTest, AFileDialogOfTheControlledVIIsAnnouncedBeforeAndAfter) {
+    wire::FPPClient& client = NewClient();
+    FPServerConnection* const conn = AdmitDebugClient(client);
+    ASSERT_NE(conn, nullptr);
+    ASSERT_NO_FATAL_FAILURE(Observe(conn, m_vi.vi.get(), kTransferRef));
+    {
+        std::lock_guard<std::recursive_mutex> const hold(ObserversListRights());
+        FindRemoteFPObserver(m_vi.vi.get(), conn)->SetFPObserverStatus(kFPObsControl);
+    }
+    for (FPTestVI* const t : {&m_other, &m_vi}) {
+        QElement element{};
+        element.ds = t->ds->Header();
+        FPDialogPB pb{};
+        pb.header.element = &element;
+        EXPECT_EQ(FPDialogEventProc(&pb.header), 0);
+    }
+    std::vector<uint32_t> ops;
+    OnClientThread([&] {
+        client.AwaitOp(kFPServerEndFileDialog, kWaitMs);
+        client.Drain(100);
+    });
+    for (wire::FPPFrame const& f : client.frames())
+        if (f.OpCode() == kFPServerBeginFileDialog || f.OpCode() == kFPServerEndFileDialog) {
+            ops.push_back(f.OpCode());
+            EXPECT_EQ(f.ViRef(), kTransferRef);
+        }
+    EXPECT_EQ(ops, (std::vector<uint32_t>{kFPServerBeginFileDialog, kFPServerEndFileDialog}));
 }
 
 }  // namespace ZB_FILE_LOCAL
