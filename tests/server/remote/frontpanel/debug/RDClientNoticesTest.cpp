@@ -40,12 +40,12 @@ protected:
             return ref == kTransferRef ? s_vi : ref == kOtherRef ? s_other : nullptr;
         });
     }
-    void TearDown() override {
-        RemoveAllFPObservers(m_vi.vi.get());
-        RemoveAllFPObservers(m_other.vi.get());
-        RDDebugClientTest::TearDown();
-        m_vi.Drop();
-        m_other.Drop();
+    void DropContextObjects() override {
+        for (FPTestVI* const t : {&m_vi, &m_other}) {
+            if (t->vi)
+                RemoveAllFPObservers(t->vi.get());
+            t->Drop();
+        }
     }
 
     // The client observes the VI under the reference.

@@ -56,6 +56,7 @@ protected:
             if (FPConnection* const conn = ResolveConnectionID(id); conn && !conn->IsClosing())
                 conn->CloseNow(mgArgErr);
         EXPECT_TRUE(Pump([] { return FPConnectionIDs().empty(); }));
+        DropContextObjects();
         m_chain.reset();
         DSDisposeHandleAndNull(reinterpret_cast<UHandle*>(&m_accessText));
         UninitServiceLocatorClient();
@@ -65,6 +66,9 @@ protected:
     }
 
     ZBContext* Context() { return m_chain->context; }
+    // What the test made in the context goes, once the clients have gone
+    // and before the context does.
+    virtual void DropContextObjects() {}
 
     static void PumpOnce() {
         OccurProcessCurrentGroup();
