@@ -56,7 +56,10 @@ MgErr RunFileDialog(FPDialogPB* pb) {
     Path_t** chosen = FNotAPath(nullptr);
     if (!chosen)
         return mFullErr;
+    // The VI's debugging client hears of the dialog around it.
+    TellDebuggerOfFileDialog(&pb->header, true);
     MgErr const err = ShowFileDialog(request, chosen);
+    TellDebuggerOfFileDialog(&pb->header, false);
     FDestroyPath(&chosen);
     return err;
 }

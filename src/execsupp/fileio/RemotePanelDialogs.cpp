@@ -4,6 +4,13 @@
 #include "exec/sync/PostedProc.h"
 
 HookSlot<RemotePanelDialogSender> gRemotePanelDialogSender("RemotePanelDialogs.sender");
+HookSlot<RemoteDebugFileDialogNotice> gRemoteDebugFileDialogNotice("RemotePanelDialogs.debugFileDialogNotice");
+
+void TellDebuggerOfFileDialog(ExecPostedProcPB const* block, bool begins) {
+    RemoteDebugFileDialogNotice const tell = gRemoteDebugFileDialogNotice.load();
+    if (tell && block && block->element && block->element->ds && block->element->ds->vi)
+        tell(static_cast<VirtualInstrument*>(block->element->ds->vi), begins);
+}
 
 bool ShownOnRemotePanel(ExecPostedProcPB* block, RemotePanelDialog const& dialog, uintptr_t* pending) {
     auto const find = GetMainEventServices().fppFindDialogConnection;

@@ -36,3 +36,11 @@ extern HookSlot<RemotePanelDialogSender> gRemotePanelDialogSender;
 // caller up its chain, was sent the dialog: the block's pending word holds
 // the request, and the procedure answers 1 (the answer comes later).
 bool ShownOnRemotePanel(ExecPostedProcPB* block, RemotePanelDialog const& dialog, uintptr_t* pending);
+
+// Tells the debugging client of the VI that a file dialog of it begins
+// (true) or ended (false). The remote-debugging server installs it at
+// start-up.
+using RemoteDebugFileDialogNotice = void (*)(VirtualInstrument* vi, bool begins);
+extern HookSlot<RemoteDebugFileDialogNotice> gRemoteDebugFileDialogNotice;
+// The notice for the VI of the block's element; nothing without one.
+void TellDebuggerOfFileDialog(ExecPostedProcPB const* block, bool begins);

@@ -155,6 +155,13 @@ MgErr RemoteFPObserver::AddSubPanelVI(VirtualInstrument* vi) {
     return mgNoErr;
 }
 
+std::vector<VirtualInstrument*> RemoteFPObserver::SubPanelVIs() const {
+    std::vector<VirtualInstrument*> vis;
+    for (SubPanelNode const* node = m_subPanels; node; node = node->next)
+        vis.push_back(node->vi);
+    return vis;
+}
+
 int32_t RemoteFPObserver::RemoveSubPanelVI(VirtualInstrument* vi) {
     for (SubPanelNode** at = &m_subPanels; *at; at = &(*at)->next) {
         if ((*at)->vi != vi)

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "context/app/AppRefCookies.h"
 #include "manager/report/MgErr.h"
@@ -141,6 +142,8 @@ public:
     void SetTrackingBoolObj(unsigned char** obj, int32_t index, int32_t value) override;
     MgErr AddSubPanelVI(VirtualInstrument* vi) override;
     int32_t RemoveSubPanelVI(VirtualInstrument* vi) override;
+    // The VIs in this panel's subpanels, the one added last first.
+    std::vector<VirtualInstrument*> SubPanelVIs() const;
 
     int32_t viRefS = 0;
     int32_t viRefC = 0;

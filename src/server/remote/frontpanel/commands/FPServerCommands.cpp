@@ -139,7 +139,7 @@ int32_t FPServerConnection::PerformReceived(MgErr err) {
         SrvrFPClientRequestControllerPriv(this, GivenVI(received.w[kFPWordViRef]));
         break;
     case kFPClientAcceptControl:
-        FPPClientAcceptControl(this, GivenVI(received.w[kFPWordViRef]));
+        FPPClientAcceptControl(this, GivenVI(received.w[kFPWordViRef]), received.w[kFPWordViRef]);
         break;
     case kFPClientGiveupControl:
         FPPClientGiveupControl(this, GivenVI(received.w[kFPWordViRef]));

@@ -15,6 +15,7 @@
 #include "server/panel/FPObserverList.h"
 #include "server/remote/frontpanel/admission/FPAdmission.h"
 #include "server/remote/frontpanel/connection/FPConnection.h"
+#include "server/remote/frontpanel/debug/FPDebugTransfer.h"
 #include "server/remote/frontpanel/panelops/FPPControl.h"
 #include "server/remote/frontpanel/panelops/FPPVIQueries.h"
 #include "server/remote/frontpanel/connection/FPProtocolGlobals.h"
@@ -146,7 +147,7 @@ void SrvrFPClientRequestControllerPriv(FPServerConnection* conn, VirtualInstrume
     requester->SetFPObserverStatus(kFPObsAsking);
 }
 
-void FPPClientAcceptControl(FPServerConnection* conn, VirtualInstrument* vi) {
+void FPPClientAcceptControl(FPServerConnection* conn, VirtualInstrument* vi, VIReference_t ref) {
     Hold const hold(ObserversListRights());
     FPObserver* const own = vi ? FindRemoteFPObserver(vi, conn) : nullptr;
     if (!own)
@@ -158,6 +159,9 @@ void FPPClientAcceptControl(FPServerConnection* conn, VirtualInstrument* vi) {
         StartControlTime(own, vi, limit);
     else
         own->controlDeadline = kFPObsNoDeadline;
+    // A debugging client that takes the VI its transfer ends with ends it.
+    if (conn->remoteDebug)
+        FPPEndDbgTransfer(conn, ref);
 }
 
 void FPPClientGiveupControl(FPServerConnection* conn, VirtualInstrument* vi) {
@@ -183,6 +187,11 @@ void FPPClientGiveupControl(FPServerConnection* conn, VirtualInstrument* vi) {
     } else if (local) {
         local->AcceptControlRight(0);
         FPPLogAccess(conn, VIName(vi), kFPLogControlRegained, mgNoErr, nullptr);
+        // The VIs in the client's subpanels go back to their local panels too.
+        if (RemoteFPObserver* const remote = AsRemote(own))
+            for (VirtualInstrument* const sub : remote->SubPanelVIs())
+                if (FPObserver* const subLocal = IsValidVI(sub) ? GetLocalFPObserver(sub) : nullptr)
+                    subLocal->SetFPObserverStatus(local->Status());
     }
 }
 

@@ -24,9 +24,10 @@ uint32_t FPPVIControlTimeLimit(VirtualInstrument* vi);
 uint32_t FPPControlNow();
 
 // kFPClientRequestControl, kFPClientAcceptControl and kFPClientGiveupControl
-// of the connection for the VI.
+// of the connection for the VI. The acceptance of ref, the VI a debugging
+// connection's transfer ends with, ends the transfer (kFPDbgVIsDone).
 void SrvrFPClientRequestControllerPriv(FPServerConnection* conn, VirtualInstrument* vi);
-void FPPClientAcceptControl(FPServerConnection* conn, VirtualInstrument* vi);
+void FPPClientAcceptControl(FPServerConnection* conn, VirtualInstrument* vi, VIReference_t ref);
 void FPPClientGiveupControl(FPServerConnection* conn, VirtualInstrument* vi);
 
 // Every remote controller past its deadline gives control up; the timer is

@@ -10,11 +10,6 @@
 #include "server/vis/refs/AppRefs.h"
 #include "vi/VirtualInstrument.h"
 
-namespace {
-
-
-}  // namespace
-
 MgErr RDGetVIRef(VirtualInstrument* vi, AppRefCore* owner, AsyncRef** pending) {
     if (pending)
         *pending = nullptr;

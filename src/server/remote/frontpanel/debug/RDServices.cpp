@@ -12,6 +12,7 @@
 #include "editor/base/ExecRecordAccess.h"
 #include "editor/base/MainEventServices.h"
 #include "editor/vistate/VIStateNotices.h"
+#include "execsupp/fileio/RemotePanelDialogs.h"
 #include "linker/linkclass/VILinkObj.h"
 #include "manager/text/ZBSubString.h"
 #include "server/panel/FPObserver.h"
@@ -116,11 +117,15 @@ void InstallRDServices() {
     gProbeHostHooks.contextHasRDConnection.store(admitted);
     MainEventServices& events = GetMainEventServices();
     events.rdFindVIConnection = FindVIConnection;
-    // A step, execution highlighting and a pause of a VI the client debugs.
+    // A step, execution highlighting, a pause and a file dialog of a VI the
+    // client debugs.
     events.rdNotifyVIStep = TellDebugger<kFPServerDbgVIState>;
     gDiagramDebugHooks.rdAddHiliteVI.store(TellDebugger<kFPServerAddHiliteVI>);
     SetVINoticeSender(VINotice::kRDSetVIPaused,
                       [](VirtualInstrument* vi, intptr_t, intptr_t) { TellDebugger<kFPServerSetVIPaused>(vi); });
+    gRemoteDebugFileDialogNotice.store([](VirtualInstrument* vi, bool begins) {
+        begins ? TellDebugger<kFPServerBeginFileDialog>(vi) : TellDebugger<kFPServerEndFileDialog>(vi);
+    });
     events.rdAttachLaunchedVIs = AttachLaunchedVIs;
     // A debugging client is not told of node flag changes on this target.
     gDiagramDebugHooks.rdNodeFlagNotice.store([](uint32_t, int32_t, uint8_t, int32_t) {});

@@ -99,6 +99,8 @@ enum FPOpCode : uint32_t {
     kFPSetAfterProbesState = 78,
     kFPClientGetProbeValue = 79,
     kFPServerProbeValue = 80,
+    kFPServerBeginFileDialog = 81,
+    kFPServerEndFileDialog = 82,
     kFPExecOpenFP = 83,
     kFPServerDbgVIStateFull = 84,
     kFPServerDbgVIState = 85,

@@ -13,6 +13,7 @@
 #include "exec/dataspace/PanelFlags.h"
 #include "manager/app/ZBCodeABI.h"
 #include "manager/config/ConfigAccess.h"
+#include "manager/numeric/ByteOrder.h"
 #include "manager/report/DebugStream.h"
 #include "server/panel/FPObserver.h"
 #include "server/panel/FPObserverList.h"
@@ -34,6 +35,8 @@ namespace {
 constexpr char kSource[] = "server/FPProtocol";
 constexpr char kUploadAllowedKey[] = "FPPanelVIUploadAllowed";
 constexpr uint32_t kUploadRefOptions = 0x9000;
+// The descriptor's word of a plain probe's VI flags.
+constexpr size_t kProbeFlagsAt = 4;
 
 void SendLoadAck(FPServerConnection* conn, VIReference_t ref, MgErr err, uint32_t seqNo,
                  unsigned char const* name) {
@@ -66,8 +69,10 @@ DSHeader* ProbedDataSpace(uint32_t viRef) {
     return header && IsValidDataSpace(header) ? header : nullptr;
 }
 
-// The reference, the observers and the probe of a loaded VI.
-MgErr HoldLoadedVI(FPServerConnection* conn, VirtualInstrument* vi, FPVIImage const& image, VIReference_t* ref) {
+// The reference, the observers and the probe of a loaded VI; flags is the
+// descriptor's word a plain probe takes into its VI flags.
+MgErr HoldLoadedVI(FPServerConnection* conn, VirtualInstrument* vi, FPVIImage const& image, uint32_t flags,
+                   VIReference_t* ref) {
     // A probe whose data space went meanwhile is loaded unhooked.
     DSHeader* const probed = ProbedDataSpace(image.probeVIRef);
     if (MgErr const err = GetVIRefForVI(vi, ref, kUploadRefOptions, nullptr))
@@ -86,8 +91,7 @@ MgErr HoldLoadedVI(FPServerConnection* conn, VirtualInstrument* vi, FPVIImage co
             return err;
     }
     if (probed) {
-        if (MgErr const err = HookProbe(vi, probed, static_cast<int32_t>(image.probeNode),
-                                        static_cast<int32_t>(image.probeParam)))
+        if (MgErr const err = FPPHookUploadedProbe(vi, probed, image.probeNode, image.probeParam, flags))
             return err;
         if (probed->frontPanel)
             DSAttachFrontPanel(DataSpaceOf(probed), probed->frontPanel, 0, 0);
@@ -124,6 +128,13 @@ void FPPReceiveVIUpload(FPServerConnection* conn, FPPacketHeader const& header, 
     }
     if (err != mgNoErr)
         SendLoadAck(conn, header.w[kFPWordViRef], err, seqNo, nullptr);
+}
+
+MgErr FPPHookUploadedProbe(VirtualInstrument* probe, DSHeader* probed, uint32_t node, uint32_t param,
+                           uint32_t flags) {
+    if (probe->GetVIType() == VirtualInstrument::kProbeVI)
+        probe->SetVIFlags(probe->GetVIFlags() | flags);
+    return HookProbe(probe, probed, static_cast<int32_t>(node), static_cast<int32_t>(param));
 }
 
 uint32_t FPServerConnection::ParkUpload(std::unique_ptr<FPUploadRequest> request) {
@@ -166,7 +177,8 @@ MgErr FPPLoadUploadedVI(FPServerConnection* conn, FPUploadRequest const& request
     bool const parsed = FPPParseVIImage(request.image.data(), size, conn->remoteDebug, &image) == mgNoErr;
     VIReference_t ref = 0;
     if (err == mgNoErr)
-        err = HoldLoadedVI(conn, vi, image, &ref);
+        err = HoldLoadedVI(conn, vi, image, static_cast<uint32_t>(GetALong(request.image.data() + kProbeFlagsAt)),
+                           &ref);
     if (err != mgNoErr && ref) {
         // The reference was the VI's only hold: its release lets it go.
         FPPCloseClientVIRefOf(conn, vi, ref);

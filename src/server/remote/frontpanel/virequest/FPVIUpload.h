@@ -13,6 +13,8 @@
 #include "server/remote/frontpanel/connection/FPUploadRequest.h"
 
 class FPServerConnection;
+class VirtualInstrument;
+struct DSHeader;
 struct FPPacketHeader;
 
 // The dispatch's part: a panel connection uploads only where
@@ -30,3 +32,7 @@ void FPPReceiveVIUpload(FPServerConnection* conn, FPPacketHeader const& header, 
 // seqNo and the requested name. The result, with the reference in out.
 MgErr FPPLoadUploadedVI(FPServerConnection* conn, FPUploadRequest const& request, uint32_t seqNo,
                         VIReference_t* out);
+// A loaded probe on the data space it probes, on the node with the
+// parameter; a plain probe (type 1) takes the flags into its VI flags.
+MgErr FPPHookUploadedProbe(VirtualInstrument* probe, DSHeader* probed, uint32_t node, uint32_t param,
+                           uint32_t flags);

@@ -207,6 +207,38 @@ TEST_F(FPControlTest, AControllerThatDisconnectsPassesControlToTheFirstRequester
     EXPECT_TRUE(local->Answers());
 }
 
+// The last controller gives control up with nobody waiting: the local
+// panel takes default control back, and so do the local panels of the VIs
+// in the client's subpanels; another client's subpanel VI is not touched.
+TEST_F(FPControlTest, GivingUpToTheLocalPanelReturnsTheSubpanelVIsToTheirLocalPanelsToo) {
+    SetLists({"c+*"}, {std::to_string(kNoLimitEntry) + "+*"});
+    auto* local = new LocalFPObserver;
+    AddFPObserver(m_t.vi.get(), local);
+    FPTestVI sub;
+    FPTestVI other;
+    sub.Make("\x06" "sub.vi", m_context);
+    other.Make("\x08" "other.vi", m_context);
+    ASSERT_FALSE(HasFatalFailure());
+    auto* subLocal = new LocalFPObserver;
+    auto* otherLocal = new LocalFPObserver;
+    AddFPObserver(sub.vi.get(), subLocal);
+    AddFPObserver(other.vi.get(), otherLocal);
+    Panel& a = OpenPanel();
+    Panel& b = OpenPanel();
+    ASSERT_NE(SendAndAwait(a, kRequestControl, kFPServerControlRequestReply, kFPControlGranted), nullptr);
+    ASSERT_EQ(Observer(a)->AddSubPanelVI(sub.vi.get()), mgNoErr);
+    ASSERT_EQ(Observer(b)->AddSubPanelVI(other.vi.get()), mgNoErr);
+    SendOnly(a, kGiveupControl);
+    EXPECT_EQ(Observer(a)->Status(), kFPObsNoControl);
+    EXPECT_EQ(local->Status(), kFPObsDefaultControl);
+    EXPECT_EQ(subLocal->Status(), kFPObsDefaultControl);
+    EXPECT_EQ(otherLocal->Status(), kFPObsNoControl);
+    RemoveAllFPObservers(sub.vi.get());
+    RemoveAllFPObservers(other.vi.get());
+    sub.Drop();
+    other.Drop();
+}
+
 // Timer 19's task: a controller whose deadline the control clock has
 // passed is asked to give control up at once. The seconds are long here,
 // so that only the task acts; the deadline is moved back by hand.

@@ -305,4 +305,38 @@ TEST_F(FPVIUploadHoldTest, AClosingConnectionUnhooksItsUploadedProbe) {
     VIRefRelease(probedRef);
 }
 
+// An uploaded plain probe takes the descriptor's flags into its VI flags
+// as it is hooked; another VI hooked as a probe keeps its own.
+TEST_F(FPVIUploadHoldTest, AnUploadedPlainProbeTakesTheDescriptorsFlags) {
+    MainContextAs const main(Context());
+    VirtualInstrument* probed = nullptr;
+    ASSERT_EQ(Load(Upload(Fixture("strings.vi"), "strings.vi", 0, 9), &probed, m_debugger.get()), mgNoErr);
+    ASSERT_NE(probed, nullptr);
+    ASSERT_NE(probed->GetDataBlock(), nullptr);
+    DSHeader* const ds = probed->GetDataBlock()->Header();
+    uint32_t nodes[2] = {};
+    void* const savedNodes = std::exchange(ds->tableA, nodes);
+    int32_t const savedCount = std::exchange(ds->tableACount, 2);
+    constexpr uint32_t kConvert = 0x800;
+    struct Case {
+        int16_t type;
+        uint32_t flags;
+    };
+    for (Case const c : {Case{VirtualInstrument::kProbeVI, kConvert}, Case{VirtualInstrument::kStandardVI, 0}}) {
+        SCOPED_TRACE(c.type);
+        std::unique_ptr<VirtualInstrument> const probe(NewVIOfType(
+            c.type, LinkIdentity(reinterpret_cast<unsigned char const*>("\x05" "probe"), Context(), nullptr,
+                                 LinkIdentity::kArchiveUnknown)));
+        ASSERT_NE(probe, nullptr);
+        uint32_t const before = probe->GetVIFlags();
+        EXPECT_EQ(FPPHookUploadedProbe(probe.get(), ds, 1, 3, kConvert), mgNoErr);
+        EXPECT_EQ(probe->GetProbedDS(), ds);
+        EXPECT_EQ(probe->GetVIFlags(), before | c.flags);
+        UnhookProbeVI(probe.get());
+        EXPECT_FALSE(ProbeHookedOn(ds));
+    }
+    ds->tableA = savedNodes;
+    ds->tableACount = savedCount;
+}
+
 }  // namespace ZB_FILE_LOCAL
