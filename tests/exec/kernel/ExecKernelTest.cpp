@@ -38,9 +38,14 @@ uintptr_t Again(void*, void*, void* qe, void*) {
     return 0;
 }
 
-// Runs until the ticker zeroes its countdown, then gives way.
+// Set once the element that is to run next is queued.
+std::atomic<bool> gNextQueued{false};
+
+// Runs, once the next element is queued, until the ticker zeroes its
+// countdown, then gives way.
 uintptr_t UntilTheTick(void*, void* yield, void* qe, void*) {
     gLog.Add(NameOf(qe) + " runs");
+    WaitFor([] { return gNextQueued.load(); });
     gLog.Add(WaitForCountdown(yield) ? NameOf(qe) + " yields" : "no tick");
     return Address(&Again);
 }
@@ -121,9 +126,11 @@ KernelScenario const kKernelScenarios[] = {
     {"AnElementYieldsAtTheTickAndTheNextOneRuns",
      [](KernelScenarios& t) {
          TestHeader a(2), b(2);
+         gNextQueued = false;
          EnqPrRunQ(3, t.Element(a, "a", &UntilTheTick));
          ASSERT_TRUE(WaitFor([] { return gLog.Has("a runs"); }));
          EnqPrRunQ(3, t.Element(b, "b", &Done));
+         gNextQueued = true;
          ASSERT_TRUE(WaitFor([] { return gLog.Has("a again"); }));
          EXPECT_EQ(gLog.Events(), (Events{"a runs", "a yields", "b done", "a again"}));
          EXPECT_EQ(a.Top()->resume, Address(&Again));
