@@ -236,7 +236,7 @@ TEST_F(FPVIServerMethodsTest, WithoutAReportOnlyTheTimeIsGiven) {
 }
 
 TEST_F(FPVIServerMethodsTest, TheVIsClientsAreItsObserversWithTheController) {
-    Client& a = OpenClient();
+    OpenClient();
     Client& b = OpenClient();
     FindRemoteFPObserver(m_t.vi.get(), b.conn)->SetFPObserverStatus(kFPObsControl);
     Report got(kFPConnStatusArrayEntry);
@@ -248,6 +248,7 @@ TEST_F(FPVIServerMethodsTest, TheVIsClientsAreItsObserversWithTheController) {
     ASSERT_EQ(want.Count(), 2);
     ASSERT_EQ(got.Count(), 2);
     EXPECT_EQ(controller, wantController);
+    ASSERT_TRUE(controller == 0 || controller == 1) << controller;
     EXPECT_EQ(got.Elt(controller).Elt(3).GetI32(), b.conn->port);
     for (int32_t i = 0; i < 2; ++i) {
         EXPECT_EQ(Text(got.Elt(i).Elt(0)), "methods.vi");
@@ -258,7 +259,6 @@ TEST_F(FPVIServerMethodsTest, TheVIsClientsAreItsObserversWithTheController) {
             EXPECT_EQ(Seconds(got.Elt(i).Elt(field)), Seconds(want.Elt(i).Elt(field))) << i << " " << field;
     }
     EXPECT_NE(got.Elt(1 - controller).Elt(3).GetI32(), b.conn->port);
-    (void)a;
 }
 
 TEST_F(FPVIServerMethodsTest, WithoutAListNoClientHoldsControl) {
