@@ -12,6 +12,7 @@
 #include "server/panel/RZBVIImageList.h"
 #include "server/remote/download/RTDownload.h"
 #include "server/remote/frontpanel/FPConnectionHooksInstall.h"
+#include "server/remote/frontpanel/FPVIServerMethodsInstall.h"
 #include "server/remote/frontpanel/connection/FPClientCodePtrs.h"
 #include "server/remote/frontpanel/connection/FPConnTable.h"
 #include "server/remote/frontpanel/connection/FPConnection.h"
@@ -112,5 +113,7 @@ void InstallFrontPanelServices() {
     // Application property 67.
     GetAppServerHooks().fpServerEnabled.store([] { return gFP.serverEnabled.load(); });
     GetAppServerHooks().fpSetServerEnabled.store([](int32_t on) { gFP.serverEnabled = on != 0 ? 1 : 0; });
+    // Application methods 2030, 2034 and 2050, VI methods 1072 and 1073.
+    InstallFPVIServerMethods();
     InstallRDServices();
 }

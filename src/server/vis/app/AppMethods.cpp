@@ -12,6 +12,7 @@
 #include "server/vis/app/AppGlobalData.h"
 #include "server/vis/app/AppMethodParams.h"
 #include "server/vis/app/AppProperties.h"
+#include "server/vis/app/AppRemotePanelMethods.h"
 #include "server/vis/app/OpenVIFromBuffer.h"
 #include "server/vis/app/ProjectLibFileVersion.h"
 #include "server/vis/app/VIInfoFromDisk.h"
@@ -145,6 +146,7 @@ MgErr RunHandler(AppRefCore* app, int32_t selector, Params const& p, PropMethOpt
         case 2038: return OpenFromBuffer(app, p, options, conn);
         case 2028: return CompareTypes(p);
         case 2040: return AppExchangePingSettings(p);
+        case 2030: case 2034: case 2050: return AppRemotePanelMethod(selector, p);
         case 2083: case 2108: case 2109: case 2110: return AppConfigMethod(app, selector, p, options);
         case 2041: case 2053: case 2054: case 2107: case 2143: case 2144: case 2182: return VIInfo(selector, p);
         case 2183: case 2184: return VIFileIdentity(selector, p);

@@ -11,6 +11,7 @@
 #include "manager/report/MgErr.h"
 #include "manager/text/StringCPStr.h"
 
+class VirtualInstrument;
 class ZBContext;
 struct Path_t;
 
@@ -51,6 +52,21 @@ struct AppServerHooks {
     // The status records of the front-panel connections that are servers
     // (serverFlag 1) or not (0), in a new or resized array.
     HookSlot<MgErr (*)(UHandle* array, int32_t serverFlag)> fpConnectionStatus{"AppServerHooks.fpConnectionStatus"};
+    // The traffic since a time (whole seconds) of those connections, in a
+    // new or resized array.
+    HookSlot<MgErr (*)(uint32_t since, UHandle* array, int32_t serverFlag)> fpGetNetLoadData{
+        "AppServerHooks.fpGetNetLoadData"};
+    // The remote-panel observers of one VI; *controller the index of the
+    // one that holds control, else -1.
+    HookSlot<MgErr (*)(VirtualInstrument* vi, UHandle* array, int32_t* controller)> fpGetVIConnectionStatus{
+        "AppServerHooks.fpGetVIConnectionStatus"};
+    // The client at the address (Pascal-string text) and port loses the
+    // VI's panel: 0, or 1 when no such client shows it.
+    HookSlot<int32_t (*)(VirtualInstrument* vi, unsigned char const* address, int32_t port)>
+        fppDisconnectRemoteClient{"AppServerHooks.fppDisconnectRemoteClient"};
+    // Closing this engine's connection to another's panel server.
+    HookSlot<MgErr (*)(LStrHandle server, LStrHandle viName, uint16_t port)> fpCloseConnectionToServer{
+        "AppServerHooks.fpCloseConnectionToServer"};
     // The front-panel server's enable flag: read, and stored as 1 or 0.
     HookSlot<int32_t (*)()> fpServerEnabled{"AppServerHooks.fpServerEnabled"};
     HookSlot<void (*)(int32_t on)> fpSetServerEnabled{"AppServerHooks.fpSetServerEnabled"};

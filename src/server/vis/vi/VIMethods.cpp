@@ -4,11 +4,13 @@
 #include "context/app/VIImages.h"
 #include "manager/report/DebugStream.h"
 #include "server/base/VIClassDescriptors.h"
+#include "server/vis/app/AppMethodParams.h"
 #include "server/vis/app/AppProperties.h"
 #include "server/vis/refs/VIRef.h"
 #include "server/vis/values/SelectorAnswers.h"
 #include "server/vis/vi/VIAbortMethod.h"
 #include "server/vis/vi/VIControlValues.h"
+#include "server/vis/vi/VIRemotePanelMethods.h"
 #include "server/vis/vi/VIRunMethod.h"
 #include "server/vis/vi/VITagTables.h"
 
@@ -69,6 +71,8 @@ MgErr RunHandler(VIRef* ref, int32_t selector, int32_t n, ZBObjParamRec* params,
         case 1003: return ref ? RunVIMethod(ref, n, params, errText, async) : kViroBadRefErr;
         case 1004: return ref ? AbortVIMethod(ref) : kViroBadRefErr;
         case 1050: return ref ? SaveVIToBuffer(ref, n, params) : kViroBadRefErr;
+        case 1072: case 1073:
+            return ref ? VIRemotePanelMethod(ref->vi, selector, AppMethodParams(n, params)) : kViroBadRefErr;
         case 1009: case 1010: case 1020: case 1051: case 1052: case 1053:
             return VIControlValueMethod(ref, selector, n, params, errText);
         case 1021:
