@@ -16,9 +16,8 @@ class FPServerConnection;
 // the debugging server took more than one client since it started, or, in
 // an engine not hosted as a client library, when the context's conception
 // flag 0x100 is set; else a request for its node flags) and its panel
-// attached; the client gets one
-// kFPServerDCOUpdate per object (a debugging client only with the panel
-// attached), then kFPServerVIState, and the connection's mapping every
-// published object reference of the VI. The subVI acknowledgement finishes
+// attached; the client gets one kFPServerDCOUpdate per object (a debugging
+// client only with the panel attached), then kFPServerVIState, and the
+// connection's mapping every published object reference of the VI. The subVI acknowledgement finishes
 // its pending reference h20.
 void FPPDownloadAck(FPServerConnection* conn, FPPacketHeader const& header);

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstring>
 #include <mutex>
+#include <span>
 #include <vector>
 
 #include "manager/report/DebugStream.h"
