@@ -15,6 +15,8 @@
 
 static const char _rcsid_[] = "";
 
+HookSlot<RemotePanelFileDialogRefusal> gRemotePanelFileDialogRefusal("FileDialogs.remotePanelRefusal");
+
 namespace {
 
 constexpr char kFile[] = "execsupp/FileDialogs";
@@ -49,7 +51,15 @@ MgErr ShowFileDialog(FileDialogRequest const&, Path_t**) { return cancelErr; }
 // Nor an alert: no one presses a button.
 int32_t ShowAlert(unsigned char const*, unsigned char const*, unsigned char const*) { return 0; }
 
+// A client that controls the VI's panel could not answer the dialog.
+bool RefusedForRemotePanel(ExecPostedProcPB const* block) {
+    RemotePanelFileDialogRefusal const refused = gRemotePanelFileDialogRefusal.load();
+    return refused && block->element && block->element->ds && refused(block->element->ds);
+}
+
 MgErr RunFileDialog(FPDialogPB* pb) {
+    if (RefusedForRemotePanel(&pb->header))
+        return cancelErr;
     FileDialogRequest request;
     if (MgErr err = PrepareFileDialog(pb, &request))
         return err;

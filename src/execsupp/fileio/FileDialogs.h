@@ -1,6 +1,7 @@
 // The dialog and menu procedures that execution threads post to the
 // user-interface thread. No dialog can be shown on this target: the file
-// dialog answers 43 (cancelled) after checking its inputs and setting its
+// dialog answers 43 (cancelled) at once for a VI whose panel a remote-panel
+// client controls, and otherwise after checking its inputs and setting its
 // outputs, an alert goes to the remote-panel client that controls the VI's
 // panel (the procedure answers 1 and the client's answer finishes the
 // block) or else is answered by no one (0), and the run-time menus are not
@@ -12,6 +13,7 @@
 
 #include "manager/app/ZBCodeABI.h"
 #include "manager/path/PathManager.h"
+#include "manager/report/HookCensus.h"
 #include "manager/report/LStr.h"
 #include "manager/report/MgErr.h"
 #include "typedesc/core/dstm/DSTM.h"
@@ -85,6 +87,13 @@ struct FileDialogRequest {
     FileDialogRequest(FileDialogRequest const&) = delete;
     FileDialogRequest& operator=(FileDialogRequest const&) = delete;
 };
+
+// Whether a file dialog of the data space's VI is refused without being
+// shown: a remote-panel client controls the panel of the VI or of a caller,
+// and no debugging client controls the VI. The front-panel protocol
+// installs it at start-up; until then no dialog is refused so.
+using RemotePanelFileDialogRefusal = bool (*)(DSHeader* ds);
+extern HookSlot<RemotePanelFileDialogRefusal> gRemotePanelFileDialogRefusal;
 
 // Checks the block and prepares the request; clears the result flag, the
 // error and, for a single selection, the output path. 1 for a bad mode or

@@ -1,5 +1,6 @@
 // The dialog procedures posted to the user-interface thread: the file
-// dialogs are cancelled after setting their outputs, alerts are answered by
+// dialogs are refused at once for a remotely controlled panel, and else
+// cancelled after setting their outputs, alerts are answered by
 // no one, the menus are not supported, nothing is written into a block no
 // longer its caller's, and the option words map both ways.
 #include "execsupp/fileio/FileDialogs.h"
@@ -11,6 +12,7 @@
 #include "execsupp/PostedProcSelector.h"
 #include "execsupp/fileio/FileDialogOptions.h"
 #include "support/CapturedReports.h"
+#include "support/HookSlotsRestored.h"
 
 namespace ZB_FILE_LOCAL {
 
@@ -77,6 +79,37 @@ TEST_F(FileDialogsTest, TheFileDialogIsCancelledAndSetsItsOutputs) {
         EXPECT_EQ(IsNotAPath(out.get()), c.outCleared && c.error == cancelErr) << Text(out.get());
         EXPECT_EQ(Text(start.get()), "/c/dir") << "the start path is only read";
         EXPECT_EQ(reports.count(), c.error == mgArgErr ? 1u : 0u);
+    }
+}
+
+// A VI whose panel a remote-panel client controls is refused the dialog
+// before its block is checked or its outputs set; without an element the
+// question is not asked.
+TEST_F(FileDialogsTest, TheFileDialogOfAVIOnARemotelyControlledPanelIsRefusedAtOnce) {
+    HookSlotsRestored const hooks;
+    static DSHeader const* s_asked = nullptr;
+    gRemotePanelFileDialogRefusal.store([](DSHeader* ds) {
+        s_asked = ds;
+        return true;
+    });
+    DSHeader header{};
+    QElement element{};
+    element.ds = &header;
+    for (QElement* posting : {&element, static_cast<QElement*>(nullptr)}) {
+        s_asked = nullptr;
+        for (auto proc : {FPDialogEventProc, FPFilePathUseDialogEventProc}) {
+            Block<FPDialogPB> b(proc);
+            OwnedPath out = PathOf("/c/stale");
+            b.pb.header.element = posting;
+            b.pb.outPath = out.get();
+            b.pb.resultFlag = 7;
+            b.pb.operationMode = 10;  // a bad mode: 1 once checked
+            EXPECT_EQ(proc(&b.pb.header), 0);
+            EXPECT_EQ(b.pb.error, posting ? cancelErr : mgArgErr);
+            EXPECT_EQ(b.pb.resultFlag, 7);
+            EXPECT_EQ(Text(out.get()), "/c/stale");
+        }
+        EXPECT_EQ(s_asked, posting ? &header : nullptr);
     }
 }
 

@@ -4,7 +4,8 @@
 // points with its extra table entry and chart record. The map also has a
 // cluster whose element 1 is a string, for an object a test retypes. The VI
 // is the first of a context of its own, so that its data space counts as a
-// VI's.
+// VI's. ChartPanelVI makes and drops it inside another fixture;
+// RTPanelFixture is a fixture of it alone.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -43,12 +44,9 @@ inline TDR I32() {
     return FromFlat(flat::I32());
 }
 
-class RTPanelFixture : public testing::Test {
-protected:
-    // The hooks as the test found them, put back after it.
-    HookSlotsRestored const m_hooks;
-
-    void SetUp() override {
+class ChartPanelVI {
+public:
+    void Make() {
         m_savedServices = GetContextServices();
         GetContextServices().nextVI = [](VirtualInstrument*) -> VirtualInstrument* { return nullptr; };
         // The context goes as inside a close operation.
@@ -75,7 +73,7 @@ protected:
         m_context->SetFirstVI(m_vi.get());
     }
 
-    void TearDown() override {
+    void Drop() {
         m_context->SetFirstVI(nullptr);
         zb::fpdata::InitDisposeProtectedStripChartRec(H(), static_cast<uint32_t>(ChartRecordOffset()), 0);
         DSDisposeHandle(static_cast<UHandle>(Rec()->history.buffer));
@@ -169,6 +167,15 @@ private:
     std::unique_ptr<DSTM> m_map;
     OwnedDataSpace m_ds;
     int32_t m_area = 0;
+};
+
+class RTPanelFixture : public testing::Test, public ChartPanelVI {
+protected:
+    // The hooks as the test found them, put back after it.
+    HookSlotsRestored const m_hooks;
+
+    void SetUp() override { Make(); }
+    void TearDown() override { Drop(); }
 };
 
 }  // namespace rtpanel

@@ -77,6 +77,15 @@ ExtraDDORecord* FindExtraDCOInfo(DSHeader* ds, int32_t dco, int32_t* n) {
     return found;
 }
 
+std::vector<ExtraDCOEntry> ExtraDCOEntries(DSHeader* ds) {
+    std::vector<ExtraDCOEntry> entries;
+    WalkExtraDCOTable(ds, [&](int16_t id, ExtraDDORecord*, int32_t records) {
+        entries.push_back({id, static_cast<int16_t>(records)});
+        return false;
+    });
+    return entries;
+}
+
 bool FindChartRecordOwner(DSHeader* ds, uint32_t offset, int32_t* dco, int32_t* record) {
     bool found = false;
     WalkExtraDCOTable(ds, [&](int16_t id, ExtraDDORecord* first, int32_t records) {

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "manager/app/ZBCodeABI.h"
+#include "server/panel/EZBExtraDCOInfoList.h"
 #include "typedesc/core/descriptor/TDHandles.h"
 
 // One display object of a chart entry, as compiled code lays it down.
@@ -28,6 +30,10 @@ int32_t FindFPDCOInfo(DSHeader* ds, int32_t dco, int32_t* dataOffset, TDR* type,
 // The display-object records of the DCO's chart entry and their count;
 // null ("dcoIdx out of bounds") when no entry has the index.
 ExtraDDORecord* FindExtraDCOInfo(DSHeader* ds, int32_t dco, int32_t* n);
+
+// Every chart entry of the extra table that lies inside the data space, in
+// table order: its DCO index and its number of display-object records.
+std::vector<ExtraDCOEntry> ExtraDCOEntries(DSHeader* ds);
 
 // The chart entry (its DCO index) and the index of its display-object
 // record that names the chart history record at the offset; false when no

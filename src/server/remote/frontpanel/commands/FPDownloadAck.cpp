@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "context/app/ContextServices.h"
+#include "context/app/ZBContext.h"
 #include "exec/dataspace/DataSpace.h"
 #include "exec/dataspace/PanelFlags.h"
 #include "manager/app/ZBCodeABI.h"
@@ -15,6 +17,7 @@
 #include "server/remote/frontpanel/debug/FPDebugTransfer.h"
 #include "server/remote/frontpanel/commands/FPServerHandlers.h"
 #include "server/remote/frontpanel/debug/RDProtocolGlobals.h"
+#include "server/remote/frontpanel/panelops/FPPDCOValues.h"
 #include "server/remote/paneldata/RTPanelData.h"
 #include "server/vis/dispatch/ZBObjRef.h"
 #include "server/vis/refs/VIRef.h"
@@ -100,6 +103,21 @@ void Failed(FPServerConnection* conn, FPPacketHeader const& header) {
         conn->Close(clientError);
 }
 
+// What a debugging client is sent once it built a VI: the whole debugging
+// state when the server took more than one client since it started; else,
+// in an engine hosted as a client library, a request for its node flags;
+// else the whole state when the context's conception flag 0x100 asks for
+// it, and the request otherwise.
+uint32_t DebugStateOp(FPServerConnection const* conn) {
+    RDProtocolGlobals const* const server = RDServerOf(conn->rdContext);
+    if (server && server->GetAcceptedCount() > 1)
+        return kFPServerDbgVIStateFull;
+    auto const hosted = GetContextServices().isHostedClient;
+    if (hosted && hosted())
+        return kFPReqNodeFlags;
+    return conn->rdContext && conn->rdContext->HasConceptionFlag0x100() ? kFPServerDbgVIStateFull : kFPReqNodeFlags;
+}
+
 MgErr Built(FPServerConnection* conn, VirtualInstrument* vi, DSHeader* ds, FPPacketHeader const& header) {
     uint32_t const op = header.OpCode();
     uint32_t const ref = header.w[kFPWordViRef];
@@ -110,25 +128,13 @@ MgErr Built(FPServerConnection* conn, VirtualInstrument* vi, DSHeader* ds, FPPac
             Hold hold(ObserversListRights());
             EnsureLocalObserver(vi, kFPObsControl);
         }
-        // A server that took more than one debugging client since it
-        // started sends the whole debugging state; else the client is asked
-        // for its node flags.
-        RDProtocolGlobals const* const server = RDServerOf(conn->rdContext);
-        bool const full = server && server->GetAcceptedCount() > 1;
         FPMsgInfo msg;
-        conn->InitMsgInfo(&msg, full ? kFPServerDbgVIStateFull : kFPReqNodeFlags, 0, ref);
+        conn->InitMsgInfo(&msg, DebugStateOp(conn), 0, ref);
         conn->SendPacket(&msg, 0);
     }
     if (op == kFPClientSubPanelDownloadAck)
         JoinOwnerPanel(conn, vi, header.Arg(1));
-    MgErr err = mgNoErr;
-    bool const values = !conn->remoteDebug || ds->frontPanel;
-    for (int32_t i = 0; values && err == mgNoErr && i < ds->dcoCount; ++i) {
-        FPMsgInfo msg;
-        conn->InitMsgInfo(&msg, kFPServerDCOUpdate, 0, ref);
-        msg.params[0] = static_cast<uintptr_t>(i);
-        err = conn->SendPacket(&msg, 0);
-    }
+    MgErr err = !conn->remoteDebug || ds->frontPanel ? FPPSendDCOValues(conn, ds, ref) : mgNoErr;
     if (err == mgNoErr)
         err = FPPSendVIState(conn, ref);
     if (err == mgNoErr)

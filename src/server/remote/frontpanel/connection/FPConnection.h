@@ -26,6 +26,7 @@
 #include "manager/threads/OccurTimer.h"
 #include "server/net/Connection.h"
 #include "server/net/FPMsgInfo.h"
+#include "server/panel/EZBExtraDCOInfoList.h"
 #include "server/panel/FPAsyncRefList.h"
 #include "server/panel/FPNetLoadLogger.h"
 #include "server/panel/RZBAsyncRefList.h"
@@ -150,7 +151,8 @@ private:
     MagicCookieJar m_libraries = nullptr;
 };
 
-// A VI the client holds a reference of.
+// A VI the client holds a reference of; extra holds its prev-x record
+// (extraCount chart entries, FPPrevXRecord.cpp), or null.
 struct FPVIRefRec {
     VIReference_t ref = 0;
     int32_t extraCount = 0;
@@ -197,10 +199,25 @@ public:
     // The VI of a reference the client was given, or null: what a client's
     // message may name.
     VirtualInstrument* GivenVI(VIReference_t ref);
-    // Sets word index of the chart's entry in the extra data-object table of
-    // record recordIndex to 0; reported, and nothing changed, when the entry
-    // has no such word. Nothing without an entry for the chart.
+    // Sets word index of the chart's entry in the prev-x record of record
+    // recordIndex to 0; reported, and nothing changed, when the entry has no
+    // such word. Nothing without an entry for the chart.
     void ClearChartExtraInfo(int32_t chartId, int32_t index, int32_t recordIndex);
+    // The prev-x record of the reference: per chart the points of each
+    // display object already sent to the client. Made once, cleared, for a
+    // reference the client was given whose VI has charts; 2 when it cannot
+    // be made.
+    MgErr MakePrevXRecord(VIReference_t ref, std::span<ExtraDCOEntry const> charts);
+    // A copy of the chart's values; false, reported, when the reference's
+    // record holds no entry for the chart.
+    bool GetPrevXValues(VIReference_t ref, int32_t chartId, std::vector<uint32_t>* values);
+    // After an update went out: each value still as it was taken becomes
+    // the one sent; one reset meanwhile stays reset.
+    void PutPrevXValues(VIReference_t ref, int32_t chartId, std::vector<uint32_t> const& taken,
+                        std::vector<uint32_t> const& sent);
+    // Value index of the chart to 0 (its history was cleared): the next
+    // update sends all the history held; reported without an entry.
+    void ResetPrevXValue(VIReference_t ref, int32_t chartId, int32_t index);
     // The record at the index of FindVIRefRecListEntryIdx, or null.
     FPVIRefRec* VIRefRecAt(int32_t index) {
         return index >= 0 && static_cast<size_t>(index) < m_viRefs.size() ? &m_viRefs[static_cast<size_t>(index)]

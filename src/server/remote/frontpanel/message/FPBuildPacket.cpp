@@ -66,6 +66,7 @@ enum class Tail : uint8_t {
     kDbgVIState,     // the VI debug state without node flags or queued elements
     kDbgVIStateFull, // the VI debug state with node flags and queued elements
     kDCOUpdate,      // the display update of object P0
+    kChartCleared,   // none; the client's points sent of chart P1 of object P0 reset
     kNodeFlags,      // the data space's node flag table
     kProbeValue,     // the value of probe P0
     kIdentity,       // the flattened identity of the VI
@@ -102,7 +103,7 @@ Row const kRows[] = {
     {26, Tail::kNone, {{h20, 0, false}, {h24, 1, false}}},
     {27, Tail::kBlockP3P4, {{h20, 0, false}, {h24, 1, false}, {h28, 2, false}, {h32, 4, false}}},
     {28, Tail::kNone, {}},
-    {30, Tail::kNone, {{h20, 0, false}, {h24, 1, false}}},
+    {30, Tail::kChartCleared, {{h20, 0, false}, {h24, 1, false}}},
     {31, Tail::kNone, {}},
     {33, Tail::kNone, {}},
     {34, Tail::kNone, {{h24, 1, false}}},
@@ -262,6 +263,7 @@ private:
     MgErr VIState();
     MgErr DbgVIState(bool full, uint32_t* tailLength);
     MgErr DCOUpdate(uint32_t* tailLength);
+    MgErr ChartCleared();
     MgErr NodeFlags(uint32_t* tailLength);
     MgErr ProbeValue(uint32_t* tailLength);
     MgErr Identity(uint32_t* tailLength);
@@ -425,6 +427,8 @@ MgErr Builder::DbgVIState(bool full, uint32_t* tailLength) {
     return mgNoErr;
 }
 
+// A chart sends the points its client was not sent yet, as the client's
+// prev-x record counts them; without a record, all it holds.
 MgErr Builder::DCOUpdate(uint32_t* tailLength) {
     VirtualInstrument* const vi = VI();
     DataSpace* const ds = vi ? vi->GetDataBlock() : nullptr;
@@ -437,12 +441,28 @@ MgErr Builder::DCOUpdate(uint32_t* tailLength) {
     TDR type{};
     if (FindFPDCOInfo(h, dco, &offset, &type, &chart) != 0)
         return mgNoErr;
+    std::vector<uint32_t> taken;
+    bool const counted = chart != 0 && m_conn.GetPrevXValues(m_msg.viRefS, dco, &taken);
+    std::vector<uint32_t> sent = taken;
     DCODisplayUpdate update;
-    BuildUpdateDCODisplayCore(h, dco, m_conn.packet, offset, type, chart != 0, kFPPacketHeaderSize, nullptr, 0,
-                              &update);
+    BuildUpdateDCODisplayCore(h, dco, m_conn.packet, offset, type, chart != 0, kFPPacketHeaderSize,
+                              counted ? sent.data() : nullptr, static_cast<int32_t>(sent.size()), &update);
+    if (counted && update.packetSize > 0)
+        m_conn.PutPrevXValues(m_msg.viRefS, dco, taken, sent);
     m_header.w[h24] = static_cast<uint32_t>(update.valueSize);
     m_header.w[h28] = static_cast<uint32_t>(update.nDDOs);
     *tailLength = update.payloadSize > 0 ? static_cast<uint32_t>(update.payloadSize) : 0;
+    return mgNoErr;
+}
+
+// The client's chart is cleared with the message: its next update starts
+// from the first point held.
+MgErr Builder::ChartCleared() {
+    VirtualInstrument* const vi = VI();
+    DataSpace* const ds = vi ? vi->GetDataBlock() : nullptr;
+    if (ds && ds->Header())
+        m_conn.ResetPrevXValue(m_msg.viRefS, static_cast<int32_t>(m_msg.params[0]),
+                               static_cast<int32_t>(m_msg.params[1]));
     return mgNoErr;
 }
 
@@ -654,6 +674,8 @@ MgErr Builder::Tail_(Tail kind, uint32_t* tailLength) {
         return DbgVIState(true, tailLength);
     case Tail::kDCOUpdate:
         return DCOUpdate(tailLength);
+    case Tail::kChartCleared:
+        return ChartCleared();
     case Tail::kNodeFlags:
         return NodeFlags(tailLength);
     case Tail::kProbeValue:

@@ -8,6 +8,7 @@
 #include "server/remote/frontpanel/connection/FPConnection.h"
 #include "server/remote/frontpanel/packet/FPMsgLayout.h"
 #include "server/remote/frontpanel/message/FPVIImage.h"
+#include "server/remote/paneldata/RTPanelTables.h"
 #include "server/remote/paneldata/RTVIRecord.h"
 #include "vi/VirtualInstrument.h"
 
@@ -77,6 +78,10 @@ MgErr FPBuildVIImage(FPServerConnection* conn, VirtualInstrument* vi, FPPacketHe
     // The record's block lengths are big-endian; the write path wants them
     // native, as it converts them with the header.
     if ((err = StandardizePacket(header, tail, tailSize, debug, FPOrder::kFromWire)) != mgNoErr)
+        return Refuse(conn, vi, err);
+    // The client is sent its charts' history from the first point held.
+    DataSpace* const ds = vi->GetDataBlock();
+    if ((err = conn->MakePrevXRecord(header.w[kFPWordViRef], ExtraDCOEntries(ds ? ds->Header() : nullptr))) != mgNoErr)
         return Refuse(conn, vi, err);
     *tailLength = tailSize;
     return mgNoErr;

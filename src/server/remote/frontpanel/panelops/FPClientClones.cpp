@@ -18,6 +18,7 @@
 #include "server/panel/FPObserverList.h"
 #include "server/remote/frontpanel/connection/FPConnection.h"
 #include "server/remote/frontpanel/connection/FPProtocolGlobals.h"
+#include "server/remote/frontpanel/panelops/FPPVIRemotePanelByte.h"
 #include "server/vis/refs/VIRef.h"
 #include "server/vis/refs/VIRefOpen.h"
 #include "vi/LinkIdentity.h"
@@ -50,6 +51,7 @@ private:
 struct ClientClone {
     int32_t number = 0;
     std::unique_ptr<SourceHold> sourceHold;
+    DataSpace const* ds = nullptr;  // whose remote-panel byte is set
 };
 
 std::map<VirtualInstrument const*, ClientClone>& ClientClones() {
@@ -84,6 +86,7 @@ int32_t DisposeClone(intptr_t arg, intptr_t, intptr_t, intptr_t) {
     auto const entry = ClientClones().find(clone);
     if (entry == ClientClones().end())
         return 0;
+    FPPForgetRemotePanelByte(entry->second.ds);
     // A clone that went meanwhile left no link object to watch.
     if (!pending->watcher->Get()) {
         ClientClones().erase(entry);
@@ -113,9 +116,11 @@ VirtualInstrument* NewClientClone(VirtualInstrument* vi) {
     VirtualInstrument* const clone = NewCloneVI(vi, CloneCaller(vi), number, 0, nullptr);
     if (!clone)
         return nullptr;
-    if (DataSpace* const ds = clone->GetDataBlock())
+    DataSpace* const ds = clone->GetDataBlock();
+    FPPSetRemotePanelByte(ds, 1);
+    if (ds)
         ExecReset(ds, 1);
-    ClientClones()[clone] = ClientClone{number, HoldSource(vi)};
+    ClientClones()[clone] = ClientClone{number, HoldSource(vi), ds};
     return clone;
 }
 

@@ -10,6 +10,7 @@
 #include "server/panel/FPObserverList.h"
 #include "server/remote/frontpanel/connection/FPConnection.h"
 #include "server/remote/frontpanel/panelops/FPPVIQueries.h"
+#include "server/remote/frontpanel/panelops/FPPVIRemotePanelByte.h"
 #include "server/remote/paneldata/RTPanelTables.h"
 #include "vi/VirtualInstrument.h"
 
@@ -22,7 +23,8 @@ constexpr char kSource[] = "server/fppsupport";
 // Which observers a message goes to.
 enum class To {
     kServers,         // every remote observer on a server connection
-    kServersGated,    // the same, but not to remote-debug connections
+    kServersGated,    // the same, but to a remote-debug connection only for a
+                      // data space with its remote-panel byte set
     kControllers,     // remote observers on a server connection holding control
 };
 
@@ -72,14 +74,14 @@ MgErr SendToObservers(VirtualInstrument* vi, OpCodeFor opCodeFor, std::initializ
     return mgNoErr;
 }
 
-bool Receives(FPObserver* o, FPConnection* conn, To to) {
+bool Receives(VirtualInstrument* vi, FPObserver* o, FPConnection* conn, To to) {
     if (!o->IsRemotePanelObserver() || !conn->IsServer())
         return false;
     switch (to) {
     case To::kServers:
         return true;
     case To::kServersGated:
-        return !conn->remoteDebug;
+        return !conn->remoteDebug || FPPRemotePanelByteOf(vi->GetDataBlock()) != 0;
     case To::kControllers:
         return o->Answers();
     }
@@ -88,7 +90,7 @@ bool Receives(FPObserver* o, FPConnection* conn, To to) {
 
 MgErr Broadcast(VirtualInstrument* vi, To to, uint32_t opCode, std::initializer_list<Params> params = {}) {
     return SendToObservers(
-        vi, [&](FPObserver* o, FPConnection* conn) { return Receives(o, conn, to) ? opCode : 0u; }, params);
+        vi, [&](FPObserver* o, FPConnection* conn) { return Receives(vi, o, conn, to) ? opCode : 0u; }, params);
 }
 
 // The remote flag byte of the object's transfer record.
@@ -140,8 +142,8 @@ MgErr FPPNotifyDCOChanged(DSHeader* ds, int32_t index) {
         ObjectShownRemotely(ds, index) || type == VirtualInstrument::kProbeVI || type == VirtualInstrument::kStandardVI;
     return SendToObservers(
         vi,
-        [debugged](FPObserver* o, FPConnection* conn) -> uint32_t {
-            if (!Receives(o, conn, To::kServers) || (conn->remoteDebug && !debugged))
+        [vi, debugged](FPObserver* o, FPConnection* conn) -> uint32_t {
+            if (!Receives(vi, o, conn, To::kServers) || (conn->remoteDebug && !debugged))
                 return 0;
             return kFPServerDCOUpdate;
         },

@@ -21,8 +21,8 @@ class VirtualInstrument;
 // 22, only for VIs of types 2 and 10 to 13.
 MgErr FPPNotifyVIStateChange(VirtualInstrument* vi);
 // 18, 19 with value in P0, 33, and 34 with value in P1. A remote-debug
-// connection would get them only for a data space marked for its panel;
-// no data space carries that mark here, so they are not sent to one.
+// connection gets them only for a data space whose remote-panel byte is set
+// (a panel client's clone, FPPVIRemotePanelByte.h).
 MgErr FPPNotifyVIRunning(VirtualInstrument* vi);
 MgErr FPPNotifyVIIdle(VirtualInstrument* vi, intptr_t value);
 MgErr FPPNotifyVIStateReset(VirtualInstrument* vi);

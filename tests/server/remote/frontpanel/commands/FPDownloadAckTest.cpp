@@ -2,11 +2,13 @@
 // the client observes the VI, which keeps a local observer, and gets one
 // object update per front-panel object and then the VI's state; a second
 // acknowledgement adds no second observer; a debugging client is asked for
-// its node flags.
+// its node flags or sent the VI's whole debugging state.
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include "context/app/ContextServices.h"
+#include "context/app/ZBContext.h"
 #include "context/support/ContextChain.h"
 #include "data/support/DataServicesScope.h"
 #include "manager/app/ZBCodeABI.h"
@@ -33,6 +35,7 @@ class FPDownloadAckTest : public FPReferencedVITest {
 protected:
     FPDownloadAckTest() : FPReferencedVITest("\x06" "ack.vi", kRef) {}
     void SetUp() override {
+        m_services = GetContextServices();
         FPReferencedVITest::SetUp();
         if (HasFatalFailure())
             return;
@@ -43,6 +46,7 @@ protected:
         if (m_t.vi)
             RemoveAllFPObservers(m_t.vi.get());
         FPReferencedVITest::TearDown();
+        GetContextServices() = m_services;
     }
     // The frames after the acknowledgement up to the VI state, window
     // acknowledgements left out; empty when no state came.
@@ -72,6 +76,7 @@ protected:
         return n;
     }
 
+    ContextServices m_services;
 };
 
 TEST_F(FPDownloadAckTest, ABuiltPanelGetsEachObjectThenTheVIState) {
@@ -111,29 +116,49 @@ TEST_F(FPDownloadAckTest, AnAcknowledgementOfAReferenceNotGivenIsDropped) {
 
 // A debugging client without its panel attached gets no values; a server
 // that took no second debugging client asks it for its node flags before
-// the VI's state.
-TEST_F(FPDownloadAckTest, ADebuggingClientIsAskedForItsNodeFlagsThenGetsTheState) {
-    FPServerConnection debugger(reinterpret_cast<unsigned char const*>("\x01" "d"), 0x7F000001, 1, 0, true);
-    // Still connecting: its messages stay queued for the test to take.
-    debugger.state = kConnConnecting;
-    ASSERT_EQ(debugger.AddVIRef(kRef, nullptr, 0), mgNoErr);
-    FPPacketHeader header{};
-    header.w[kFPWordViRef] = kRef;
-    header.w[kFPWordOpCode] = kFPClientDownloadVIAck;
-    FPPDownloadAck(&debugger, header);
-    std::vector<uint32_t> sent;
-    while (ConnWriteQueElm* const elm = debugger.writeQueue.Dequeue()) {
-        sent.push_back(static_cast<FPConnWriteQueElm*>(elm)->Msg().opCode);
-        elm->DeleteSelf();
+// the VI's state, unless the engine is no hosted client library and the
+// client's context has its conception flag 0x100.
+TEST_F(FPDownloadAckTest, ADebuggingClientIsAskedForItsNodeFlagsOrSentTheWholeStateThenGetsTheState) {
+    static bool s_hosted = false;
+    GetContextServices().isHostedClient = [] { return s_hosted; };
+    ZBContext* const flagged = m_chain->AddContext("flagged", nullptr, 0x100);
+    ZBContext* const plain = m_chain->AddContext("plain", nullptr, 0);
+    struct {
+        bool hosted;
+        ZBContext* context;
+        uint32_t first;
+    } const cases[] = {
+        {false, nullptr, kFPReqNodeFlags},
+        {false, plain, kFPReqNodeFlags},
+        {false, flagged, kFPServerDbgVIStateFull},
+        {true, flagged, kFPReqNodeFlags},
+        {true, plain, kFPReqNodeFlags},
+    };
+    for (auto const& c : cases) {
+        s_hosted = c.hosted;
+        FPServerConnection debugger(reinterpret_cast<unsigned char const*>("\x01" "d"), 0x7F000001, 1, 0, true);
+        debugger.rdContext = c.context;
+        // Still connecting: its messages stay queued for the test to take.
+        debugger.state = kConnConnecting;
+        ASSERT_EQ(debugger.AddVIRef(kRef, nullptr, 0), mgNoErr);
+        FPPacketHeader header{};
+        header.w[kFPWordViRef] = kRef;
+        header.w[kFPWordOpCode] = kFPClientDownloadVIAck;
+        FPPDownloadAck(&debugger, header);
+        std::vector<uint32_t> sent;
+        while (ConnWriteQueElm* const elm = debugger.writeQueue.Dequeue()) {
+            sent.push_back(static_cast<FPConnWriteQueElm*>(elm)->Msg().opCode);
+            elm->DeleteSelf();
+        }
+        EXPECT_EQ(sent, (std::vector<uint32_t>{c.first, kFPServerVIState})) << c.hosted << " " << c.context;
+        {
+            std::lock_guard<std::recursive_mutex> const hold(ObserversListRights());
+            EXPECT_NE(FindRemoteFPObserver(m_t.vi.get(), &debugger), nullptr);
+            EXPECT_NE(GetLocalFPObserver(m_t.vi.get()), nullptr);
+        }
+        RemoveAllFPObservers(m_t.vi.get());
+        debugger.state = kConnClosed;
     }
-    EXPECT_EQ(sent, (std::vector<uint32_t>{kFPReqNodeFlags, kFPServerVIState}));
-    {
-        std::lock_guard<std::recursive_mutex> const hold(ObserversListRights());
-        EXPECT_NE(FindRemoteFPObserver(m_t.vi.get(), &debugger), nullptr);
-        EXPECT_NE(GetLocalFPObserver(m_t.vi.get()), nullptr);
-    }
-    RemoveAllFPObservers(m_t.vi.get());
-    debugger.state = kConnClosed;
 }
 
 }  // namespace ZB_FILE_LOCAL

@@ -1,6 +1,7 @@
 // The clones panel clients get of a reentrant VI: one each, numbered one
-// after the other, held by the client's reference; a clone goes once its
-// last remote observer has gone, and a debugging client sees the VI itself.
+// after the other, held by the client's reference, their data spaces marked
+// with the remote-panel byte; a clone goes once its last remote observer
+// has gone, and a debugging client sees the VI itself.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -21,6 +22,7 @@
 #include "server/remote/frontpanel/panelops/FPClientClones.h"
 #include "server/remote/frontpanel/connection/FPConnection.h"
 #include "server/remote/frontpanel/panelops/FPPControl.h"
+#include "server/remote/frontpanel/panelops/FPPVIRemotePanelByte.h"
 #include "server/remote/frontpanel/connection/FPProtocolGlobals.h"
 #include "server/vis/VIServerStart.h"
 #include "server/vis/refs/VIRef.h"
@@ -109,6 +111,10 @@ TEST_F(FPClientClonesTest, TwoPanelClientsOfAReentrantVIGetTwoClonesNumberedOneA
     EXPECT_EQ(FPPClientCloneNumber(a), m_counter + 1);
     EXPECT_EQ(FPPClientCloneNumber(b), m_counter + 2);
     EXPECT_EQ(FPPClientCloneNumber(m_source), 0);
+    // The clones' data spaces carry the remote-panel byte; the source's not.
+    EXPECT_EQ(FPPRemotePanelByteOf(a->GetDataBlock()), 1);
+    EXPECT_EQ(FPPRemotePanelByteOf(b->GetDataBlock()), 1);
+    EXPECT_EQ(FPPRemotePanelByteOf(m_source->GetDataBlock()), 0);
 }
 
 TEST_F(FPClientClonesTest, AClientCloneGoesAfterItsLastRemoteObserver) {
@@ -117,6 +123,7 @@ TEST_F(FPClientClonesTest, AClientCloneGoesAfterItsLastRemoteObserver) {
     VIReference_t ref = 0;
     VirtualInstrument* const clone = Open(owner, &ref);
     ASSERT_NE(clone, nullptr);
+    DataSpace const* const ds = clone->GetDataBlock();
     ASSERT_EQ(AddRemoteFPObserver(clone, other, 9, 9, 0), mgNoErr);
 
     EXPECT_EQ(FPPCloseClientVIRefOf(owner, clone, ref), mgNoErr);
@@ -129,6 +136,7 @@ TEST_F(FPClientClonesTest, AClientCloneGoesAfterItsLastRemoteObserver) {
     WDispatchQueuedEvents();
     EXPECT_EQ(CloneCount(), 0);
     EXPECT_EQ(FPPClientCloneNumber(clone), 0);
+    EXPECT_EQ(FPPRemotePanelByteOf(ds), 0) << "the byte goes with the data space";
 }
 
 TEST_F(FPClientClonesTest, AClosingClientsClonesGo) {
@@ -146,6 +154,7 @@ TEST_F(FPClientClonesTest, ADebuggingClientSeesTheVIItself) {
     VirtualInstrument* shown = nullptr;
     FPPOpenClientVIRef(Client(true), m_source, reinterpret_cast<unsigned char const*>("\x04" "R.vi"), 0, &ref, &shown);
     EXPECT_TRUE(shown == nullptr || shown == m_source);
+    EXPECT_EQ(FPPRemotePanelByteOf(m_source->GetDataBlock()), 0);
     EXPECT_EQ(CloneCount(), 0);
     EXPECT_EQ(gFP.cloneCounter, m_counter);
 }

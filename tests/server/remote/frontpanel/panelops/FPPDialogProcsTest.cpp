@@ -4,7 +4,7 @@
 // client's answer stores its button, clears the block's pending word and
 // fires the occurrence the element sleeps on. An answer with an id the
 // connection does not hold changes nothing; without a controlling client
-// the alert is answered here.
+// the alert is answered here. A file dialog there is refused.
 #include <atomic>
 #include <memory>
 #include <string>
@@ -18,6 +18,7 @@
 #include "execsupp/fileio/RemotePanelDialogs.h"
 #include "linker/linkclass/VIPurgeProtection.h"
 #include "manager/threads/OccurrenceManager.h"
+#include "server/net/FPConnWriteQueElm.h"
 #include "server/panel/FPAsyncRef.h"
 #include "server/panel/FPObserver.h"
 #include "server/panel/FPObserverList.h"
@@ -28,6 +29,7 @@
 #include "server/vis/refs/VIRefOpen.h"
 #include "support/HookSlotsRestored.h"
 #include "support/LStrTestSupport.h"
+#include "support/PathTestSupport.h"
 #include "typedesc/builtin/TDTable.h"
 #include "typedesc/support/AttributeTestSupport.h"
 #include "typedesc/support/EngineTDServices.h"
@@ -253,6 +255,53 @@ TEST_F(FPPDialogProcsTest, TheKnownDialogGoesAsATwoButtonAlertWithoutReferencesA
     EXPECT_TRUE(Woken());
     EXPECT_EQ(pb.button, 1);
     EXPECT_EQ(pb.pending, 0u);
+}
+
+// A file dialog cannot be answered by a client: the subVI's dialog under a
+// caller a client controls is refused (43) before its outputs are set,
+// unless a debugging client controls the subVI, which hears of the dialog
+// around it; without a controlling client it runs and is cancelled.
+TEST_F(FPPDialogProcsTest, AFileDialogUnderAClientControlledCallerIsRefusedUnlessADebuggerControlsTheVI) {
+    struct {
+        bool clientControls;
+        bool debuggerControls;
+        bool refused;
+    } const cases[] = {
+        {true, false, true},
+        {false, false, false},
+        {true, true, false},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.clientControls << " " << c.debuggerControls);
+        Controls(c.clientControls);
+        FPServerConnection debugger(P("\x01" "d"), 0x7F000001, 1, 0, true);
+        // Still connecting: its messages stay queued for the test to take.
+        debugger.state = kConnConnecting;
+        if (c.debuggerControls) {
+            ASSERT_EQ(AddRemoteFPObserver(m_sub.vi.get(), &debugger, 2, 2, 0), mgNoErr);
+            FindRemoteFPObserver(m_sub.vi.get(), &debugger)->SetFPObserverStatus(kFPObsControl);
+        }
+        OwnedPath out = Owned(0, {"c", "stale"});
+        FPDialogPB pb{};
+        pb.outPath = out.get();
+        pb.resultFlag = 7;
+        pb.operationMode = 9;
+        EXPECT_EQ(ExecPostedProcRec::Handler(Post(&pb, FPDialogEventProc)), 0);
+        EXPECT_EQ(pb.error, cancelErr);
+        EXPECT_EQ(pb.resultFlag, c.refused ? 7 : 0);
+        EXPECT_EQ(FIsAPath(out.get()) != 0, c.refused) << "a single selection's output is cleared first";
+        std::vector<uint32_t> told;
+        while (ConnWriteQueElm* const elm = debugger.writeQueue.Dequeue()) {
+            told.push_back(static_cast<FPConnWriteQueElm*>(elm)->Msg().opCode);
+            elm->DeleteSelf();
+        }
+        std::vector<uint32_t> const notices = {kFPServerBeginFileDialog, kFPServerEndFileDialog};
+        EXPECT_EQ(told, c.debuggerControls ? notices : std::vector<uint32_t>());
+        RemoveAllFPObservers(m_sub.vi.get());
+        debugger.state = kConnClosed;
+        EXPECT_TRUE(Woken());
+        gWoken = 0;
+    }
 }
 
 }  // namespace ZB_FILE_LOCAL

@@ -10,9 +10,12 @@
 #include "context/support/TargetTestSupport.h"
 #include "data/arrays/ChartHistory.h"
 #include "data/arrays/ChartHistoryServices.h"
+#include "data/support/DataServicesScope.h"
 #include "editor/vistate/VIExecStates.h"
 #include "editor/vistate/VIStateNotices.h"
 #include "exec/code/VIDebugHooks.h"
+#include "exec/dataspace/DataSpace.h"
+#include "exec/support/DataSpaceTestSupport.h"
 #include "exec/sched/ExecVIServices.h"
 #include "exec/sched/ExecRunServices.h"
 #include "exec/sched/VICodeVIServices.h"
@@ -31,6 +34,7 @@
 #include "server/remote/frontpanel/panelops/FPPControl.h"
 #include "server/remote/frontpanel/panelops/FPPVINotices.h"
 #include "server/remote/frontpanel/panelops/FPPVIQueries.h"
+#include "server/remote/frontpanel/panelops/FPPVIRemotePanelByte.h"
 #include "support/CapturedReports.h"
 #include "support/HookSlotsRestored.h"
 #include "support/SavedTables.h"
@@ -400,6 +404,38 @@ TEST_F(FPPVIOperationsTest, ADebuggingClientGetsADiagramValueOnlyForAProbeOrASta
         EXPECT_EQ(FPPNotifyDCOChanged(&ds, 1) != mgNoErr, c.tried) << "type " << c.type;
     }
     m_vi->SetVIType(VirtualInstrument::kStandardVI);
+    {
+        std::lock_guard<std::recursive_mutex> const hold(ObserversListRights());
+        delete UnlinkFPObserver(m_vi.get(), [&](FPObserver* o) { return o->GetConnection() == debugging.get(); });
+    }
+    debugging->CloseSelf(0);
+}
+
+// The run-state notices reach a debugging client's connection only for a
+// data space with its remote-panel byte set (a panel client's clone): the
+// send to its connection, closed here, shows whether it was tried.
+TEST_F(FPPVIOperationsTest, ADebuggingClientGetsTheRunStateNoticesOnlyOfADataSpaceWithTheRemotePanelByte) {
+    std::unique_ptr<FPServerConnection> debugging(
+        NewFPServerConnection(reinterpret_cast<unsigned char const*>("\x01" "d"), 0x7F000001, 1, 0, true));
+    ASSERT_NE(debugging, nullptr);
+    ASSERT_EQ(AddRemoteFPObserver(m_vi.get(), debugging.get(), 0, kRefS, 0), mgNoErr);
+    DataServicesScope const services;
+    std::unique_ptr<DSTM> const map = MapOf({{SizedBlock(sizeof(DSInfo)), 0}});
+    MgErr err = 1;
+    OwnedDataSpace ds(DataSpace::CreateDefault(&err, m_vi.get(), 8, 0, map.get()));
+    ASSERT_EQ(err, mgNoErr);
+    m_vi->SetDataBlock(ds.get());
+    VirtualInstrument* const vi = m_vi.get();
+    for (uint8_t const byte : {0, 1, 0}) {
+        FPPSetRemotePanelByte(ds.get(), byte);
+        bool const tried = byte != 0;
+        EXPECT_EQ(FPPNotifyVIRunning(vi) != mgNoErr, tried) << int{byte};
+        EXPECT_EQ(FPPNotifyVIIdle(vi, 1) != mgNoErr, tried) << int{byte};
+        EXPECT_EQ(FPPNotifyVIStateReset(vi) != mgNoErr, tried) << int{byte};
+        EXPECT_EQ(FPPNotifyVIPaused(vi, 1) != mgNoErr, tried) << int{byte};
+    }
+    FPPForgetRemotePanelByte(ds.get());
+    m_vi->SetDataBlock(nullptr);
     {
         std::lock_guard<std::recursive_mutex> const hold(ObserversListRights());
         delete UnlinkFPObserver(m_vi.get(), [&](FPObserver* o) { return o->GetConnection() == debugging.get(); });
