@@ -56,14 +56,6 @@ VirtualInstrument* DebugContextVI(FPServerConnection* conn, unsigned char const*
     return FindVIByIdentity(LinkIdentity(names, conn->rdContext, nullptr, LinkIdentity::kArchiveUnknown));
 }
 
-// The client's reference of a refused request, and the clone it was made
-// on: no observer was added yet, so the clone goes with the release.
-void ReleaseOpened(FPServerConnection* conn, VirtualInstrument* shown, VIReference_t ref) {
-    conn->DeleteVIRef(ref);
-    FPPDisposeCloneWhenUnobserved(shown);
-    VIRefRelease(ref);
-}
-
 }  // namespace
 
 MgErr FPPOpenVIForClient(FPServerConnection* conn, VirtualInstrument* vi, unsigned char const* name, VIReference_t ref,
@@ -73,7 +65,7 @@ MgErr FPPOpenVIForClient(FPServerConnection* conn, VirtualInstrument* vi, unsign
     VIReference_t opened = 0;
     auto const release = [&] {
         if (opened)
-            ReleaseOpened(conn, vi, opened);
+            FPPReleaseUnshownVIRef(conn, vi, opened);
     };
     if (!ref) {
         if (panel && !PanelType(vi->GetVIType()))
@@ -103,6 +95,12 @@ MgErr FPPOpenVIForClient(FPServerConnection* conn, VirtualInstrument* vi, unsign
     }
     FPPLogAccess(conn, name, kFPLogVIReqAllowed, mgNoErr, nullptr);
     return mgNoErr;
+}
+
+void FPPReleaseUnshownVIRef(FPServerConnection* conn, VirtualInstrument* shown, VIReference_t ref) {
+    conn->DeleteVIRef(ref);
+    FPPDisposeCloneWhenUnobserved(shown);
+    VIRefRelease(ref);
 }
 
 MgErr ServerProcessClientVIRequest(FPServerConnection* conn, unsigned char const* name, VIReference_t ref,
