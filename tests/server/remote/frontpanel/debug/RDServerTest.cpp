@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "context/app/ContextServices.h"
 #include "context/app/ZBContext.h"
 #include "context/support/ContextChain.h"
 #include "context/support/ContextTestSupport.h"
@@ -25,6 +26,7 @@
 #include "exec/dataspace/SingleStepQueue.h"
 #include "exec/sched/ExecQueue.h"
 #include "exec/sched/RunQueue.h"
+#include "exec/sched/VIExecState.h"
 #include "linker/linkclass/VIDisposal.h"
 #include "linker/linkclass/VILinkObj.h"
 #include "linker/linkclass/VIPurgeProtection.h"
@@ -60,6 +62,7 @@
 #include "typedesc/support/EngineTDServices.h"
 #include "typedesc/support/FlatTestSupport.h"
 #include "support/HookSlotsRestored.h"
+#include "support/SavedTables.h"
 #include "support/PathTestSupport.h"
 #include "support/VITestSupport.h"
 #include "wire/FPPClient.h"
@@ -551,6 +554,32 @@ TEST_F(RDServerTest, ADebuggingClientHearsTheHighlightingAndThePauseOfItsVI) {
         n += f.OpCode() == kFPServerAddHiliteVI || f.OpCode() == kFPServerSetVIPaused ? 1 : 0;
     EXPECT_EQ(n, 2) << "nothing for the VI no client debugs";
     RemoveAllFPObservers(vi);
+}
+
+// A stop at a breakpoint of a VI no client debugs pauses the VI where it
+// is in its context's VI list, though a client debugs another VI of the
+// context; that client hears nothing of it. The host, here, takes every
+// notice, so only the debugging side pauses.
+TEST_F(RDServerTest, AStopInAVINoClientDebugsPausesItInItsContext) {
+    gDiagramDebugHooks.hostNotice.store([](VirtualInstrument*, uint32_t, int32_t, int32_t, int32_t) { return true; });
+    // The context's VI list is its test set, as the linker walks it.
+    saved_tables::SavedTables<GetContextServices> const services;
+    GetContextServices().nextVI = [](VirtualInstrument* vi) { return vi->NextInTestSet(); };
+    VirtualInstrument* const stopped = NewContextVI("stopped.vi");
+    VirtualInstrument* const debugged = NewContextVI("debugged.vi");
+    auto const outside = NewTestVI(P(Name("outside.vi")), Context());
+    wire::FPPClient& client = NewClient();
+    ASSERT_NE(DebugClientControlling(client, debugged, 4), nullptr);
+    ASSERT_NE(GetMainEventServices().rdFindVIConnection, nullptr);
+    EnQRunQorPauseMsgProc(stopped, 8, 3, 1);
+    EnQRunQorPauseMsgProc(outside.get(), 8, 3, 1);
+    EXPECT_NE(stopped->GetExecState() & kExecStatePauseBit, 0u);
+    EXPECT_EQ(outside->GetExecState() & kExecStatePauseBit, 0u) << "not in its context's VI list";
+    EXPECT_EQ(debugged->GetExecState() & kExecStatePauseBit, 0u);
+    OnClientThread([&] { client.Drain(200); });
+    for (wire::FPPFrame const& f : client.frames())
+        EXPECT_NE(f.OpCode(), static_cast<uint32_t>(kFPServerShowBreakObj));
+    RemoveAllFPObservers(debugged);
 }
 
 // A debugging client's request for the application's VIs, in an
