@@ -12,6 +12,7 @@
 #include "linker/linkobj/LinkObjWatcher.h"
 #include "linker/vilife/CloneFixture.h"
 #include "manager/app/EventQueue.h"
+#include "manager/app/WindowManager.h"
 #include "server/remote/frontpanel/FPConnectionHooksInstall.h"
 #include "server/remote/frontpanel/connection/FPConnection.h"
 #include "server/remote/frontpanel/connection/FPProtocolGlobals.h"
@@ -44,6 +45,9 @@ protected:
         ASSERT_EQ(VIServerRefsStart(), mgNoErr);
         CloneTest::SetUp();
         ASSERT_EQ(WEventQueueInit(1), mgNoErr);
+        // A quit asked for earlier in the process would leave the clone's
+        // posted disposal undone.
+        m_exitNow = gExitNow.exchange(0);
         InstallVIServerServices();
         InstallFPConnectionHooks();
         m_counter = gFP.cloneCounter;
@@ -60,6 +64,7 @@ protected:
             m_source->GetLinkObj()->SetPurgeability(1);
         gFP.cloneCounter = m_counter;
         WEventQueueInit(0);
+        gExitNow = m_exitNow;
         CloneTest::TearDown();
         VIServerRefsStop();
     }
@@ -86,6 +91,7 @@ protected:
 
     HookSlotsRestored const m_hooks;
     int32_t m_counter = 0;
+    int32_t m_exitNow = 0;
     std::vector<VIReference_t> m_held;
     std::vector<std::unique_ptr<FPServerConnection>> m_conns;
 };
