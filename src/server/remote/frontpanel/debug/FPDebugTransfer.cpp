@@ -97,6 +97,42 @@ MgErr SendLibrary(FPServerConnection* conn, LinkObj* library, uint32_t seqNo) {
     return err;
 }
 
+// The VI and what it calls: its own walk, with the VI first even when it
+// has callers or no link object.
+std::vector<LinkObj*> CollectHierarchy(VirtualInstrument* vi) {
+    std::vector<LinkObj*> marked;
+    if (LinkObj* const obj = vi->GetLinkObj()) {
+        MarkApp(obj, &marked);
+        if (std::find(marked.begin(), marked.end(), obj) == marked.end())
+            marked.insert(marked.begin(), obj);
+    }
+    return marked;
+}
+
+// One VI of a hierarchy: the given op-code for the VI itself (P0 the word
+// for kFPServerDbgDownloadVI, else its name), kFPDownloadVI for the others.
+MgErr SendHierarchyVI(FPServerConnection* conn, VirtualInstrument* v, bool itself, uint32_t opCode, uint32_t word) {
+    unsigned char name[256];
+    PName(v->Identity(), name);
+    VIReference_t ref = FPPFindVIRefOfVI(conn, v);
+    bool const opened = !ref;
+    MgErr err = opened ? FPPOpenClientVIRef(conn, v, name, 0, &ref, nullptr) : MgErr{mgNoErr};
+    if (err == mgNoErr) {
+        FPMsgInfo msg;
+        conn->InitMsgInfo(&msg, itself ? opCode : kFPDownloadVI, 0, ref);
+        if (itself && opCode == kFPServerDbgDownloadVI)
+            msg.params[0] = word;
+        else
+            FPMsgSetText(msg, 0, 0, name);
+        err = conn->SendPacket(&msg, 0);
+        if (err != mgNoErr && opened)
+            FPPReleaseUnshownVIRef(conn, v, ref);
+    }
+    if (err != mgNoErr)
+        SendVIError(conn, err, 0, name);
+    return err;
+}
+
 int32_t SendDbgVIsCover(intptr_t id, intptr_t seqNo, intptr_t, intptr_t) {
     auto* const conn = dynamic_cast<FPServerConnection*>(ResolveConnectionID(static_cast<MagicCookie_t>(id)));
     if (!conn || conn->IsClosing()) {
@@ -108,6 +144,26 @@ int32_t SendDbgVIsCover(intptr_t id, intptr_t seqNo, intptr_t, intptr_t) {
 }
 
 }  // namespace
+
+MgErr FPPSendHierarchy(FPServerConnection* conn, VirtualInstrument* vi, uint32_t opCode, uint32_t word) {
+    std::vector<LinkObj*> const hierarchy = CollectHierarchy(vi);
+    for (LinkObj* const obj : hierarchy)
+        if (obj->GetType() == kLinkObjLibrary)
+            if (MgErr const err = SendLibrary(conn, obj, 0))
+                return err;
+    // The VI itself goes also when the client holds it already, so that
+    // whoever waits on its answer is answered.
+    if (MgErr const err = SendHierarchyVI(conn, vi, true, opCode, word))
+        return err;
+    for (LinkObj* const obj : hierarchy) {
+        VirtualInstrument* const v = obj->GetType() == kLinkObjLibrary ? nullptr : VIOfLinkObj(obj);
+        if (!v || v == vi || v->IsClone() || v->IsInstanceVI() || FPPFindVIRefOfVI(conn, v))
+            continue;
+        if (MgErr const err = SendHierarchyVI(conn, v, false, opCode, word))
+            return err;
+    }
+    return mgNoErr;
+}
 
 void FPPReceiveDbgVIsRequest(FPServerConnection* conn, uint32_t seqNo) {
     MgErr const err = WPostUserProc(SendDbgVIsCover, 0, 0, static_cast<intptr_t>(conn->conn),

@@ -11,6 +11,7 @@
 #include "manager/report/MgErr.h"
 
 class FPServerConnection;
+class VirtualInstrument;
 
 // The nothing-to-debug error of kFPDbgVIsDone.
 inline constexpr MgErr kFPErrNothingToDebug = 1444;
@@ -28,5 +29,13 @@ MgErr FPPSendDbgVIs(FPServerConnection* conn, uint32_t seqNo);
 // (kFPServerDbgCloneVI), the last one becoming the VI of the transfer; with
 // none the transfer ends (kFPDbgVIsDone). An error closes the connection.
 void FPPContinueDbgTransfer(FPServerConnection* conn, VIReference_t ref);
+// The VI's hierarchy to a debugging client: each library it uses
+// (kFPServerLibraryInfo), the VI itself with opCode (P0 = word for
+// kFPServerDbgDownloadVI, else its qualified name), then each VI it calls
+// that is no clone or instance VI and that the client holds no reference of
+// yet (kFPDownloadVI with its qualified name). Each VI sent is opened for
+// the client first; a reference whose send failed goes again. An error
+// also goes to the client as kFPServerVIError with the VI's name.
+MgErr FPPSendHierarchy(FPServerConnection* conn, VirtualInstrument* vi, uint32_t opCode, uint32_t word);
 // kFPClientDbgDownloadVIAck for the VI of the transfer ends it.
 void FPPEndDbgTransfer(FPServerConnection* conn, VIReference_t ref);

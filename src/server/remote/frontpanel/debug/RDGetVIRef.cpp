@@ -1,11 +1,12 @@
 // A VI opened by path while a debugging client serves its context: the
-// client is offered the VI (kFPServerDbgDownloadVI) and, when the opener
-// waits, the open completes on the client's answer that names the pending
-// reference again.
+// client is offered the VI with its hierarchy (kFPServerDbgDownloadVI for
+// the VI itself) and, when the opener waits, the open completes on the
+// client's answer that names the pending reference again.
 #include <new>
 
 #include "server/panel/FPAsyncRef.h"
 #include "server/remote/frontpanel/connection/FPConnection.h"
+#include "server/remote/frontpanel/debug/FPDebugTransfer.h"
 #include "server/remote/frontpanel/debug/RDProtocolGlobals.h"
 #include "server/vis/refs/AppRefs.h"
 #include "vi/VirtualInstrument.h"
@@ -29,12 +30,8 @@ MgErr RDGetVIRef(VirtualInstrument* vi, AppRefCore* owner, AsyncRef** pending) {
         if (!err && (id = conn->AsyncRefs().Add(fpRef)) == 0)
             err = mFullErr;
     }
-    if (!err) {
-        FPMsgInfo msg;
-        conn->InitMsgInfo(&msg, kFPServerDbgDownloadVI, 0, 0);
-        msg.params[0] = id;
-        err = conn->SendPacket(&msg, 0);
-    }
+    if (!err)
+        err = FPPSendHierarchy(conn, vi, kFPServerDbgDownloadVI, id);
     if (err) {
         FPMsgInfo refusal;
         conn->InitMsgInfo(&refusal, kFPServerVIError, 0, 0);

@@ -16,6 +16,7 @@
 #include "server/remote/frontpanel/packet/FPMsgLayout.h"
 #include "server/remote/frontpanel/panelops/FPPControl.h"
 #include "server/remote/frontpanel/virequest/FPVIRequest.h"
+#include "server/vis/refs/VIRef.h"
 #include "server/vis/refs/VIRefOpen.h"
 #include "server/web/WebServer.h"
 #include "vi/LinkIdentity.h"
@@ -60,16 +61,26 @@ VirtualInstrument* DebugContextVI(FPServerConnection* conn, unsigned char const*
 MgErr FPPOpenVIForClient(FPServerConnection* conn, VirtualInstrument* vi, unsigned char const* name, VIReference_t ref,
                          uint32_t seqNo) {
     bool const panel = !conn->remoteDebug;
+    // What this request opened goes again when it is refused.
+    VIReference_t opened = 0;
+    auto const release = [&] {
+        if (opened)
+            FPPReleaseUnshownVIRef(conn, vi, opened);
+    };
     if (!ref) {
         if (panel && !PanelType(vi->GetVIType()))
             return Refuse(conn, name, kFPErrVINotPanelKind, seqNo, 0);
-        if (FPPOpenClientVIRef(conn, vi, name, 0, &ref, &vi) != mgNoErr)
+        if (FPPOpenClientVIRef(conn, vi, name, 0, &opened, &vi) != mgNoErr)
             return Refuse(conn, name, kFPErrVIGeneral, seqNo, 0);
-        if (panel && vi->GetExecState() == 0)
+        ref = opened;
+        if (panel && vi->GetExecState() == 0) {
+            release();
             return Refuse(conn, name, kFPErrVINotRunnable, seqNo, kResultNotRunnable);
+        }
         FPPSetRemoteRunMode(conn, vi);
         if (vi->GetVIFlags() & kForbiddenStates) {
             FPPRestoreRunMode(conn, vi);
+            release();
             return Refuse(conn, name, kFPErrVIForbiddenState, seqNo, kResultRunMode);
         }
     }
@@ -79,10 +90,17 @@ MgErr FPPOpenVIForClient(FPServerConnection* conn, VirtualInstrument* vi, unsign
     FPMsgSetText(msg, 0, 0, name);
     if (MgErr const err = conn->SendPacket(&msg, 0)) {
         FPPRestoreRunMode(conn, vi);
-        return Refuse(conn, name, err, seqNo, 0);
+        release();
+        return Refuse(conn, name, err, seqNo, err);
     }
     FPPLogAccess(conn, name, kFPLogVIReqAllowed, mgNoErr, nullptr);
     return mgNoErr;
+}
+
+void FPPReleaseUnshownVIRef(FPServerConnection* conn, VirtualInstrument* shown, VIReference_t ref) {
+    conn->DeleteVIRef(ref);
+    FPPDisposeCloneWhenUnobserved(shown);
+    VIRefRelease(ref);
 }
 
 MgErr ServerProcessClientVIRequest(FPServerConnection* conn, unsigned char const* name, VIReference_t ref,

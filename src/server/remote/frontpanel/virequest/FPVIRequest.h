@@ -30,3 +30,7 @@ MgErr ServerProcessClientVIRequest(FPServerConnection* conn, unsigned char const
 // and the VI's image.
 MgErr FPPOpenVIForClient(FPServerConnection* conn, VirtualInstrument* vi, unsigned char const* name, VIReference_t ref,
                          uint32_t seqNo);
+// A client reference opened for a VI the client was never shown (no
+// observer added): out of the connection's list and released, with the
+// client clone it was made on.
+void FPPReleaseUnshownVIRef(FPServerConnection* conn, VirtualInstrument* shown, VIReference_t ref);

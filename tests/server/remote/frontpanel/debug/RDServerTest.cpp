@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "context/app/ContextServices.h"
 #include "context/app/ZBContext.h"
 #include "context/support/ContextChain.h"
 #include "context/support/ContextTestSupport.h"
@@ -25,8 +26,10 @@
 #include "exec/dataspace/SingleStepQueue.h"
 #include "exec/sched/ExecQueue.h"
 #include "exec/sched/RunQueue.h"
+#include "exec/sched/VIExecState.h"
 #include "linker/linkclass/VIDisposal.h"
 #include "linker/linkclass/VILinkObj.h"
+#include "linker/linkclass/VIPurgeProtection.h"
 #include "linker/vihooks/VITestSet.h"
 #include "manager/text/StringCPStr.h"
 #include "server/base/TcpAccessList.h"
@@ -43,6 +46,8 @@
 #include "server/remote/frontpanel/connection/FPNetLoadReport.h"
 #include "server/remote/frontpanel/connection/FPNetTraffic.h"
 #include "server/remote/frontpanel/debug/FPDebugTransfer.h"
+#include "server/remote/frontpanel/message/FPVIImage.h"
+#include "server/remote/frontpanel/panelops/FPPDialogSenders.h"
 #include "server/remote/frontpanel/packet/FPPacket.h"
 #include "server/remote/frontpanel/FPLoopbackSupport.h"
 #include "server/remote/frontpanel/FPNetLoadTotal.h"
@@ -50,11 +55,15 @@
 #include "server/remote/frontpanel/debug/RDProtocolGlobals.h"
 #include "server/remote/messages/RTBuildHooks.h"
 #include "server/vis/app/AppProperties.h"
+#include "server/vis/VIServerStart.h"
+#include "server/vis/refs/VIRef.h"
 #include "server/vis/refs/VIServerHooks.h"
 #include "typedesc/builtin/TDTable.h"
 #include "typedesc/support/EngineTDServices.h"
 #include "typedesc/support/FlatTestSupport.h"
 #include "support/HookSlotsRestored.h"
+#include "support/SavedTables.h"
+#include "support/PathTestSupport.h"
 #include "support/VITestSupport.h"
 #include "wire/FPPClient.h"
 #include "wire/FakeLineServer.h"
@@ -79,6 +88,8 @@ protected:
         m_savedLocator = gSvcLocPort;
         gSvcLocPort = m_locator.Port();
         ASSERT_EQ(InitServiceLocatorClient(), mgNoErr);
+        // Before the context, whose application reference it registers.
+        ASSERT_EQ(VIServerRefsStart(), mgNoErr);
         m_chain = std::make_unique<ContextChain>(NewTarget("RT", "localhost"));
         SetDebugAccess({"+127.0.0.1"});
     }
@@ -86,10 +97,14 @@ protected:
         for (auto& client : m_clients)
             client->Close();
         EXPECT_TRUE(FPCloseAllConnections());
-        for (auto const& vi : m_vis)
+        for (auto const& vi : m_vis) {
             RemoveFromTestSet(vi.get());
+            vi->SetVIPath(nullptr);
+        }
         m_vis.clear();
+        m_paths.clear();
         m_chain.reset();
+        VIServerRefsStop();
         DSDisposeHandleAndNull(reinterpret_cast<UHandle*>(&m_accessText));
         UninitServiceLocatorClient();
         gSvcLocPort = m_savedLocator;
@@ -192,6 +207,19 @@ protected:
         return m_vis.back().get();
     }
 
+    // A VI of the context a client can be given: its references resolve to
+    // it, its file is its image, and it stays open, as the test owns it,
+    // when the client's reference goes.
+    VirtualInstrument* NewOfferableVI(char const* name) {
+        InstallVIServerServices();
+        VirtualInstrument* const vi = NewContextVI(name);
+        SetPurgeability(vi, 0);
+        WriteFile(name, Bytes{'R', 'S', 'R', 'C', 0, 0, 0, 1});
+        m_paths.push_back(PathOf(name));
+        vi->SetVIPath(m_paths.back().get());
+        return vi;
+    }
+
     // The slots the remote services fill go back to what they were.
     HookSlotsRestored const m_hooks;
     RTTestServices m_services;
@@ -199,6 +227,7 @@ protected:
     std::unique_ptr<ContextChain> m_chain;
     std::vector<std::unique_ptr<wire::FPPClient>> m_clients;
     std::vector<std::unique_ptr<VirtualInstrument>> m_vis;
+    std::vector<OwnedPath> m_paths;
     CPStrHandle m_accessText = nullptr;
     uint16_t m_savedLocator = 0;
 };
@@ -404,7 +433,7 @@ TEST_F(RDServerTest, ADebuggingClientControllingAVIReceivesItsStepNotice) {
 }
 
 TEST_F(RDServerTest, AVIOpenedByPathIsOfferedAndTheOpenCompletesOnTheClientsAnswer) {
-    VirtualInstrument* const vi = NewContextVI("opened.vi");
+    VirtualInstrument* const vi = NewOfferableVI("opened.vi");
     auto const notify = GetVIServerHooks().rdNotifyVIOpenedByRef.load();
     ASSERT_NE(notify, nullptr);
     AsyncRef* pending = nullptr;
@@ -438,6 +467,12 @@ TEST_F(RDServerTest, AVIOpenedByPathIsOfferedAndTheOpenCompletesOnTheClientsAnsw
     });
     ASSERT_NE(offer, nullptr);
     EXPECT_NE(id, 0u);
+    // The offer names the client's reference of the VI and carries its image.
+    FPServerConnection* const conn = RDFindContextConnection(Context());
+    ASSERT_NE(conn, nullptr);
+    EXPECT_NE(offer->ViRef(), 0u);
+    EXPECT_EQ(offer->ViRef(), FPPFindVIRefOfVI(conn, vi));
+    EXPECT_GT(offer->tail.size(), size_t{kFPImageDescriptorSize});
     EXPECT_TRUE(Pump([&] { return done.called; }));
     EXPECT_EQ(done.err, 0);
     // Without a waiting opener the client is told all the same.
@@ -519,6 +554,32 @@ TEST_F(RDServerTest, ADebuggingClientHearsTheHighlightingAndThePauseOfItsVI) {
         n += f.OpCode() == kFPServerAddHiliteVI || f.OpCode() == kFPServerSetVIPaused ? 1 : 0;
     EXPECT_EQ(n, 2) << "nothing for the VI no client debugs";
     RemoveAllFPObservers(vi);
+}
+
+// A stop at a breakpoint of a VI no client debugs pauses the VI where it
+// is in its context's VI list, though a client debugs another VI of the
+// context; that client hears nothing of it. The host, here, takes every
+// notice, so only the debugging side pauses.
+TEST_F(RDServerTest, AStopInAVINoClientDebugsPausesItInItsContext) {
+    gDiagramDebugHooks.hostNotice.store([](VirtualInstrument*, uint32_t, int32_t, int32_t, int32_t) { return true; });
+    // The context's VI list is its test set, as the linker walks it.
+    saved_tables::SavedTables<GetContextServices> const services;
+    GetContextServices().nextVI = [](VirtualInstrument* vi) { return vi->NextInTestSet(); };
+    VirtualInstrument* const stopped = NewContextVI("stopped.vi");
+    VirtualInstrument* const debugged = NewContextVI("debugged.vi");
+    auto const outside = NewTestVI(P(Name("outside.vi")), Context());
+    wire::FPPClient& client = NewClient();
+    ASSERT_NE(DebugClientControlling(client, debugged, 4), nullptr);
+    ASSERT_NE(GetMainEventServices().rdFindVIConnection, nullptr);
+    EnQRunQorPauseMsgProc(stopped, 8, 3, 1);
+    EnQRunQorPauseMsgProc(outside.get(), 8, 3, 1);
+    EXPECT_NE(stopped->GetExecState() & kExecStatePauseBit, 0u);
+    EXPECT_EQ(outside->GetExecState() & kExecStatePauseBit, 0u) << "not in its context's VI list";
+    EXPECT_EQ(debugged->GetExecState() & kExecStatePauseBit, 0u);
+    OnClientThread([&] { client.Drain(200); });
+    for (wire::FPPFrame const& f : client.frames())
+        EXPECT_NE(f.OpCode(), static_cast<uint32_t>(kFPServerShowBreakObj));
+    RemoveAllFPObservers(debugged);
 }
 
 // A debugging client's request for the application's VIs, in an
