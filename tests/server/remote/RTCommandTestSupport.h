@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "manager/app/WindowManager.h"
 #include "server/remote/RTConnTestSupport.h"
 #include "server/remote/commands/RTCommandAction.h"
 #include "server/remote/connections/RTHostAuth.h"
@@ -25,16 +26,22 @@ inline std::string RTTestHostOrderName(testing::TestParamInfo<wire::HTPHostKind>
 inline constexpr int kRTTestSilenceMs = 300;
 
 class RTCommandFixture : public RTConnFixture {
+    int32_t m_exitBefore = 0;
+
 protected:
     void SetUp() override {
         RTConnFixture::SetUp();
+        m_exitBefore = gExitNow.load();
         GetRTActionHooks().commandAction = RTEmbCommandAction;
     }
-    // The connection closes as the listener closes it, with its channels.
+    // The connection closes as the listener closes it, with its channels;
+    // a quit the host asked for is taken back, or the user-interface thread
+    // would drop every procedure posted to it after this test.
     void TearDown() override {
         if (Conn())
             RTCloseConnection(m_protocol);
         RTConnFixture::TearDown();
+        gExitNow.store(m_exitBefore);
     }
 
     // The settings as they are now, then the host connected and greeted.

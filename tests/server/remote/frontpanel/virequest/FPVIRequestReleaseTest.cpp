@@ -45,9 +45,6 @@ protected:
         ASSERT_EQ(VIServerRefsStart(), mgNoErr);
         CloneTest::SetUp();
         ASSERT_EQ(WEventQueueInit(1), mgNoErr);
-        // A quit asked for earlier in the process would leave the clone's
-        // posted disposal undone.
-        m_exitNow = gExitNow.exchange(0);
         InstallVIServerServices();
         InstallFPConnectionHooks();
         m_counter = gFP.cloneCounter;
@@ -64,7 +61,6 @@ protected:
             m_source->GetLinkObj()->SetPurgeability(1);
         gFP.cloneCounter = m_counter;
         WEventQueueInit(0);
-        gExitNow = m_exitNow;
         CloneTest::TearDown();
         VIServerRefsStop();
     }
@@ -91,7 +87,6 @@ protected:
 
     HookSlotsRestored const m_hooks;
     int32_t m_counter = 0;
-    int32_t m_exitNow = 0;
     std::vector<VIReference_t> m_held;
     std::vector<std::unique_ptr<FPServerConnection>> m_conns;
 };
