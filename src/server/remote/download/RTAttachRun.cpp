@@ -119,8 +119,7 @@ VirtualInstrument* BoundVI(RTEmbConnection* conn, uint8_t const* tail, int32_t t
 
 // The host's embedded observer in the status of the one it replaces.
 void ShowToHost(RTEmbConnection* conn, VirtualInstrument* vi) {
-    if (EZBExtraDCOInfoList* const list = RTExtraDCOList(conn))
-        list->Add(vi->GetDataBlock(), nullptr, 0);
+    RTRememberCharts(conn, vi->GetDataBlock());
     FPObserver const* const previous = GetLocalFPObserver(vi);
     int32_t const status = previous ? previous->Status() : kFPObsDefaultControl;
     if (RTGiveEmbeddedObserver(conn, vi, status) != mgNoErr) {

@@ -376,8 +376,7 @@ void DownloadImp::Answer() {
     if (m_ackErr)
         return;
     RTSendVIStateInfo(m_vi);
-    if (EZBExtraDCOInfoList* const list = RTExtraDCOList(m_conn))
-        list->Add(ds, nullptr, 0);
+    RTRememberCharts(m_conn, ds);
     RTGiveEmbeddedObserver(m_conn, m_vi, kFPObsDefaultControl);
 }
 

@@ -2,12 +2,14 @@
 
 #include <map>
 #include <new>
+#include <vector>
 
 #include "exec/dataspace/DataSpace.h"
 #include "server/panel/EZBExtraDCOInfoList.h"
 #include "server/panel/FPObserver.h"
 #include "server/panel/FPObserverList.h"
 #include "server/remote/connections/RTConnection.h"
+#include "server/remote/paneldata/RTPanelTables.h"
 
 namespace {
 
@@ -32,6 +34,14 @@ int32_t RTHostBytesCount() {
 
 EZBExtraDCOInfoList* RTExtraDCOList(RTConnection* conn) {
     return IsValidRTConnection(conn) ? &conn->extraDCOInfo : nullptr;
+}
+
+MgErr RTRememberCharts(RTConnection* conn, DataSpace* ds) {
+    EZBExtraDCOInfoList* const list = RTExtraDCOList(conn);
+    if (!list || !ds)
+        return mgNoErr;
+    std::vector<ExtraDCOEntry> const charts = ExtraDCOEntries(ds->Header());
+    return list->Add(ds, charts.data(), static_cast<int32_t>(charts.size()));
 }
 
 MgErr RTGiveEmbeddedObserver(RTEmbConnection* conn, VirtualInstrument* vi, int32_t status) {

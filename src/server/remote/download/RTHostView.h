@@ -33,6 +33,9 @@ int32_t RTHostBytesCount();
 
 // The connection's list; null without a live connection.
 EZBExtraDCOInfoList* RTExtraDCOList(RTConnection* conn);
+// The VI's charts join the connection's list, none of their points sent
+// yet: 0 without a live connection or a data space, else the list's answer.
+MgErr RTRememberCharts(RTConnection* conn, DataSpace* ds);
 
 // A new embedded observer of the connection as the VI's local-panel
 // observer, in the status; 2 when it cannot be made.

@@ -24,6 +24,7 @@
 #include "server/remote/frontpanel/panelops/FPPControl.h"
 #include "server/remote/frontpanel/message/FPVIImage.h"
 #include "server/remote/paneldata/RTPanelData.h"
+#include "server/remote/paneldata/RTPanelTables.h"
 #include "server/vis/refs/VIRef.h"
 #include "server/vis/refs/VIRefOpen.h"
 #include "vi/VirtualInstrument.h"
@@ -78,6 +79,10 @@ MgErr HoldLoadedVI(FPServerConnection* conn, VirtualInstrument* vi, FPVIImage co
     if (MgErr const err = GetVIRefForVI(vi, ref, kUploadRefOptions, nullptr))
         return err;
     if (MgErr const err = conn->AddVIRef(*ref, image.requestedName, 1))
+        return err;
+    // The client is sent its charts' history from the first point held.
+    DataSpace* const ds = vi->GetDataBlock();
+    if (MgErr const err = conn->MakePrevXRecord(*ref, ExtraDCOEntries(ds ? ds->Header() : nullptr)))
         return err;
     {
         std::lock_guard<std::recursive_mutex> const hold(ObserversListRights());

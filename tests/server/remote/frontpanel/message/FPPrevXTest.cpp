@@ -14,6 +14,7 @@
 #include "server/panel/PanelHooks.h"
 #include "server/remote/RTPanelFixture.h"
 #include "server/remote/frontpanel/FPLoopbackSupport.h"
+#include "server/remote/frontpanel/packet/FPMsgLayout.h"
 #include "server/remote/frontpanel/packet/FPPacket.h"
 #include "support/CapturedReports.h"
 #include "support/PathTestSupport.h"
