@@ -21,13 +21,15 @@
 
 namespace ZB_FILE_LOCAL {
 
+using rdtest::kWaitMs;
+
 constexpr VIReference_t kTransferRef = 0x4242;
 constexpr VIReference_t kOtherRef = 0x4343;
 
-class RDClientNoticesTest : public RDDebugClientTest {
+class RDClientNoticesTest : public rdtest::RDServerFixture {
 protected:
     void SetUp() override {
-        RDDebugClientTest::SetUp();
+        RDServerFixture::SetUp();
         if (HasFatalFailure())
             return;
         m_vi.Make("\x07" "main.vi", Context());
