@@ -8,6 +8,7 @@
 #include "manager/config/ConfigAccess.h"
 #include "manager/report/DebugStream.h"
 #include "server/base/VIAccessList.h"
+#include "server/panel/FPObjRefMappings.h"
 #include "server/panel/RZBVIImageList.h"
 #include "server/remote/frontpanel/connection/FPConnTable.h"
 #include "server/remote/frontpanel/connection/FPConnectionHooks.h"
@@ -93,6 +94,7 @@ void ProtocolGlobals::UnInit() {
     }
     delete imageList;
     imageList = nullptr;
+    FPDisposeProcessMapping();
 }
 
 MgErr FPProtocolGlobals::Init() {

@@ -123,19 +123,22 @@ struct Refused {
 };
 
 TEST_F(FPPProxifyObjRefTest, WhatTheMappingCannotMakeLocalLeavesTheValue) {
+    // Earlier tests of the process may have left the process's mapping made.
+    auto const published = [] { return FPProcessMapping() ? FPProcessMapping()->NElts() : 0; };
     for (Refused const& c : {Refused{"a recipe of another class", kControlClass, 1, true, mgArgErr},
                              Refused{"no owner VI to find it on", kControlClass, kControlClass, false, mgArgErr},
                              Refused{"a project reference", 74, 74, true, mgNotSupported},
                              Refused{"a target reference", 91, 91, true, mgNotSupported}}) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(Mapping().Add(Recipe(0x90, 4, c.recipeClass, 0)), 0);
+        int32_t const before = published();
         uint32_t value = 0x90;
         EXPECT_EQ(Proxify(&value, c.valueClass, c.ownerVI ? m_vi : nullptr), c.err);
         EXPECT_EQ(value, 0x90u);
         ZBObjReferenceInfo info{};
         ASSERT_EQ(Mapping().GetByRemote(0x90, &info), 0);
         EXPECT_EQ(info.local, 0u) << "nothing associated";
-        EXPECT_EQ(FPProcessMapping(), nullptr) << "nothing published";
+        EXPECT_EQ(published(), before) << "nothing published";
         EXPECT_EQ(Mapping().DeleteNth(Mapping().NElts() - 1), 0);
     }
     EXPECT_TRUE(m_reports.contains("FPPProxifyObjRef : Project refs shouldn't be here"));

@@ -12,6 +12,8 @@
 #include "linker/vihooks/VILifeHooks.h"
 #include "manager/config/CfgToken.h"
 #include "platform/HostRootSandbox.h"
+#include "server/panel/FPObjRefMappings.h"
+#include "server/panel/RZBObjectReferenceMapping.h"
 #include "server/panel/RZBVIImageList.h"
 #include "server/remote/frontpanel/connection/FPConnection.h"
 #include "server/remote/frontpanel/connection/FPConnectionIO.h"
@@ -130,6 +132,14 @@ TEST_F(FPProtocolGlobalsTest, TheConnectionsSettingsFollowTheGlobals) {
     EXPECT_EQ(s.inactivityOn, 1);
     EXPECT_EQ(s.pingMs, 700);
     EXPECT_EQ(s.closeMs, 0);  // a negative time is never a huge unsigned one
+}
+
+TEST_F(FPProtocolGlobalsTest, TheEndOfTheProtocolDeletesTheProcesssObjectReferenceMapping) {
+    ASSERT_EQ(m_globals.Init(), mgNoErr);
+    ASSERT_EQ(FPAddToProcess(ZBObjReferenceInfo{0x51, 0, nullptr, {1, 2, 3}, 0, 0}), mgNoErr);
+    ASSERT_NE(FPProcessMapping(), nullptr);
+    m_globals.UnInit();
+    EXPECT_EQ(FPProcessMapping(), nullptr);
 }
 
 TEST_F(FPProtocolGlobalsTest, TwoInstancesCountAndTheSecondUnInitEndsTheCount) {
