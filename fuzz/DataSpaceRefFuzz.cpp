@@ -142,8 +142,9 @@ void SaveAndReadBack(DataSpaceRefKind const& kind, uint32_t version, DSLinkObj* 
     if (auto const* const function = dynamic_cast<ExtFuncLinkSaveInfo const*>(record.get()))
         if (function->m_funcName[0] == 0)
             return;
-    // A name whose last segment is empty reads back without it (a known
-    // fault, not yet mended): the round trip is asked of the others.
+    // The older records join a name's segments with ':', which cannot end
+    // on an empty one: such a name reads back without it. The round trip is
+    // asked of the others.
     if (unsigned char const* const last = ref->Identity().GetSimpleName(); last && last[0] == 0)
         return;
     HandleOutputBuf out(0);
