@@ -49,13 +49,17 @@ MgErr MakeSavedList(DSTM const& map, uint32_t clearBits, uint32_t closingWord, T
     return list->AppendType(closing.GetTDImpPtr());
 }
 
-// The header entry's descriptor: one of the header's size, replaced (with
-// *changed set) when it has another.
-MgErr CheckHeaderTD(TDR* td, int32_t* changed) {
-    if (td->DataSizeCore(0) == kDataSpaceHeaderSize)
+// The header entry: a descriptor of the header's size that occupies its
+// storage; another size is replaced and a void entry made to hold it (with
+// *changed set), since the entries after it would lie over the header.
+MgErr CheckHeaderEntry(TDR* td, uint32_t* flags, int32_t* changed) {
+    if (td->DataSizeCore(0) == kDataSpaceHeaderSize && !(*flags & kDSTMVoidData))
         return mgNoErr;
     if (changed)
         *changed = 1;
+    *flags &= ~uint32_t(kDSTMVoidData);
+    if (td->DataSizeCore(0) == kDataSpaceHeaderSize)
+        return mgNoErr;
     TDR resized = ResizeDSTMSizedBlockTD(*td, kDataSpaceHeaderSize);
     if (resized.IsEmpty())
         return kHeaderNotSizedBlock;
@@ -93,7 +97,7 @@ MgErr ReadDSTMFromBlock(DSTM* map, DSHandle block, uint32_t fileVersion, ZBConte
         TDR td(list.GetType(i), 1);
         uint32_t flags = words.get()[i];
         if (i == 0) {
-            if (MgErr e = CheckHeaderTD(&td, headerChanged))
+            if (MgErr e = CheckHeaderEntry(&td, &flags, headerChanged))
                 return e;
         } else {
             flags = DSTMFlagsOfOldEntry(td, flags, fileVersion);

@@ -175,6 +175,23 @@ TEST_F(DSTMSavedTest, TheHeaderEntryGetsTheHeaderSize) {
     }
 }
 
+// A void header entry would put the next entry, and the defaults read into
+// it, over the data space's header.
+TEST_F(DSTMSavedTest, AVoidHeaderEntryIsMadeToHoldTheHeader) {
+    int32_t id = 40;
+    for (Bytes const& header : {HeaderBlock(), HeaderBlock(kHeader + 4)}) {
+        Add(SavedOf({FromFlat(header), FromFlat(I32()), FromFlat(Num(0x00))}, {0x1 | 0x8, 0x2, 0x3}), id);
+        DSTM map;
+        int32_t changed = 0;
+        ASSERT_EQ(map.ReadFromResource(id++, m_file, kCurrent, nullptr, &changed), mgNoErr);
+        EXPECT_EQ(changed, 1);
+        ASSERT_EQ(map.GetNumEntries(), 2u);
+        EXPECT_EQ(map.GetEntry(0).GetFlags(), 0x1u);
+        EXPECT_EQ(map.GetEntry(1).GetDataOffset(), kHeader);
+        EXPECT_EQ(map.GetDataSize(), kHeader + 4);
+    }
+}
+
 TEST_F(DSTMSavedTest, ReadingAppendsToTheEntriesThere) {
     DSTM map;
     Fill(&map, {{HeaderBlock(), 0}, {I32(), 0}});
