@@ -138,6 +138,9 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     if (vi) {
         Check(vi->GetCodeHandle() == nullptr);
         GetVIConPaneTypeByPath(&type, context, path, kVIFileType, second);
+        // A probe VI stays off the test set; its subVIs are on it.
+        if (vi->GetVIType() == VirtualInstrument::kProbeVI)
+            Remove(vi);
         for (VirtualInstrument* v = TestSetHead(context); v;) {
             VirtualInstrument* const next = v->NextInTestSet();
             Remove(v);
