@@ -1,5 +1,7 @@
 #include "exec/code/VIDebugHooks.h"
 
+#include <algorithm>
+
 #include <atomic>
 #include <cstdlib>
 
@@ -306,6 +308,13 @@ uint32_t* HiliteTable(DSHeader* ds) {
         ds->highlightTable = static_cast<uint32_t*>(std::calloc(entries, kHiliteWords * sizeof(uint32_t)));
     }
     return ds->highlightTable;
+}
+
+intptr_t SteppedProbesEnd(DSHeader const* ds, intptr_t first, intptr_t count) {
+    intptr_t const nodes = ds ? ds->tableACount : 0;
+    if (!ds || !ds->probeList || first <= 0 || count <= 0 || first >= nodes)
+        return first;
+    return first + std::min(count, nodes - first);
 }
 
 uint32_t* HiliteEntry(QElement* element) {

@@ -80,6 +80,10 @@ uint32_t* HiliteTable(DSHeader* ds);
 // The element's entry; null without a table or for an index past the clone
 // elements.
 uint32_t* HiliteEntry(QElement* element);
+// The end of the stepped nodes first .. first + count - 1 whose probes send
+// their values ahead of a step: first without a probe list, and no node past
+// the node table.
+intptr_t SteppedProbesEnd(DSHeader const* ds, intptr_t first, intptr_t count);
 // Links the element's entry at the head: its entry. One already on the list
 // is reported "already on hilitelist?" and its entry returned.
 uint32_t* HiliteAdd(DSHeader* ds, QElement* element);

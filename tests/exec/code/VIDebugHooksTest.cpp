@@ -3,6 +3,7 @@
 // the end of a run.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,34 @@ class DebugTest : public ResetTest {
 protected:
     DebugHookScope m_debug;
 };
+
+TEST(SteppedProbesTest, TheProbesOfTheSteppedNodesEndAtTheNodeTable) {
+    DSHeader h{};
+    int32_t hooked = 0;
+    h.tableACount = 6;
+    struct Case {
+        char const* what;
+        intptr_t first, count, end;
+    };
+    Case const cases[] = {
+        {"the stepped nodes", 2, 3, 5},
+        {"up to the last node", 2, 4, 6},
+        {"no node past it", 2, 10, 6},
+        {"nor a count that wraps", 2, INTPTR_MAX, 6},
+        {"a first node past the table", 6, 2, 6},
+        {"node 0 is none", 0, 3, 0},
+        {"nor a negative one", -1, 3, -1},
+        {"no count", 2, 0, 2},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(SteppedProbesEnd(&h, c.first, c.count), c.first) << "no probes hooked";
+        h.probeList = &hooked;
+        EXPECT_EQ(SteppedProbesEnd(&h, c.first, c.count), c.end);
+        h.probeList = nullptr;
+    }
+    EXPECT_EQ(SteppedProbesEnd(nullptr, 2, 3), 2);
+}
 
 TEST_F(DebugTest, TheHighlightListIsALastInFirstOutChainOfIndices) {
     ResetVI vi(2);

@@ -69,8 +69,8 @@ MgErr SendMultiDebugStep(VirtualInstrument* vi, intptr_t startNode, intptr_t nod
         DSRightsHold const pass(h);
     }
     // The probes of the stepped nodes show their values before the step.
-    if (flag1 && startNode > 0 && nodeCount > 0 && h && h->probeList)
-        for (intptr_t probe = startNode; probe < startNode + nodeCount; ++probe)
+    if (flag1)
+        for (intptr_t probe = startNode, end = SteppedProbesEnd(h, startNode, nodeCount); probe < end; ++probe)
             RTSendVIMessage(vi, kOpAutoProbeVal, {{1, Word(probe)}}, true);
     uintptr_t index = 0;
     uintptr_t node[2] = {0, 0};

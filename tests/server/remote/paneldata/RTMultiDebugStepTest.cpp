@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -181,9 +182,14 @@ TEST_F(RTMultiDebugStepTest, TheSteppedNodesProbesGoAheadOfTheStep) {
     EXPECT_EQ(TakeQueued(m_conn), (std::vector<std::pair<uint32_t, uintptr_t>>{{kOpMultiStep, 1}}))
         << "no probes hooked";
     m_ds->Header()->probeList = &hooked;
+    m_ds->Header()->tableACount = 6;
     EXPECT_EQ(SendMultiDebugStep(m_vi.get(), 2, 3, element, 1, 1), mgNoErr);
     EXPECT_EQ(TakeQueued(m_conn), (std::vector<std::pair<uint32_t, uintptr_t>>{
                                       {kAutoProbe, 2}, {kAutoProbe, 3}, {kAutoProbe, 4}, {kOpMultiStep, 1}}));
+    // No node lies past the node table, however many the step names.
+    EXPECT_EQ(SendMultiDebugStep(m_vi.get(), 4, INT32_MAX, element, 1, 0), mgNoErr);
+    EXPECT_EQ(TakeQueued(m_conn), (std::vector<std::pair<uint32_t, uintptr_t>>{
+                                      {kAutoProbe, 4}, {kAutoProbe, 5}, {kOpMultiStep, 1}}));
     for (auto const& c : {std::pair<intptr_t, intptr_t>{0, 3}, {2, 0}}) {
         EXPECT_EQ(SendMultiDebugStep(m_vi.get(), c.first, c.second, element, 1, 0), mgNoErr);
         EXPECT_EQ(TakeQueued(m_conn).size(), 1u) << c.first << " " << c.second;
@@ -195,6 +201,7 @@ TEST_F(RTMultiDebugStepTest, TheSteppedNodesProbesGoAheadOfTheStep) {
     EXPECT_EQ(SendMultiDebugStep(m_vi.get(), 2, 3, element, 1, 0), mgNoErr);
     EXPECT_EQ(TakeQueued(m_conn).size(), 1u);
     m_ds->Header()->probeList = nullptr;
+    m_ds->Header()->tableACount = 0;
 }
 
 }  // namespace ZB_FILE_LOCAL

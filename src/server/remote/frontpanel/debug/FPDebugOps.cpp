@@ -1,9 +1,7 @@
 #include "server/remote/frontpanel/debug/FPDebugOps.h"
 
-#include <algorithm>
 
 #include "diagram/calls/DebugNotices.h"
-#include "diagram/calls/ProbeServices.h"
 #include "editor/base/MainEventServices.h"
 #include "exec/code/VIDebugHooks.h"
 #include "exec/dataspace/DataSpace.h"
@@ -29,9 +27,7 @@ MgErr Send(FPServerConnection* conn, uint32_t opCode, uint32_t ref, std::initial
 // The stored values of probes first .. first + count - 1, each while the
 // panel stays attached; no probe lies past the last node.
 void AutoProbeValues(FPServerConnection* conn, uint32_t ref, DSHeader* h, intptr_t first, intptr_t count) {
-    if (first <= 0 || count <= 0 || !ProbeHookedOn(h))
-        return;
-    intptr_t const end = std::min<intptr_t>(first + std::min<intptr_t>(count, h->tableACount), h->tableACount);
+    intptr_t const end = SteppedProbesEnd(h, first, count);
     for (intptr_t probe = first; probe < end && h->panelActive; ++probe)
         Send(conn, kFPServerAutoProbeVal, ref, {static_cast<uintptr_t>(probe)});
 }
