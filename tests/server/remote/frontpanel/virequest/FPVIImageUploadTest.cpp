@@ -268,6 +268,26 @@ TEST_F(FPVIUploadHoldTest, APostedUploadIsTakenFromItsConnectionWhenItLoads) {
     WEventQueueInit(0);
 }
 
+// Two nodes in place of a data space's node table, given back when it goes.
+class StandInNodes {
+public:
+    explicit StandInNodes(DSHeader* ds)
+        : m_ds(ds), m_saved(std::exchange(ds->tableA, m_nodes)), m_count(std::exchange(ds->tableACount, 2)) {}
+    ~StandInNodes() {
+        m_ds->tableA = m_saved;
+        m_ds->tableACount = m_count;
+    }
+    StandInNodes(StandInNodes const&) = delete;
+    StandInNodes& operator=(StandInNodes const&) = delete;
+    uint32_t At(int32_t node) const { return m_nodes[node]; }
+
+private:
+    uint32_t m_nodes[2] = {};
+    DSHeader* m_ds;
+    void* m_saved;
+    int32_t m_count;
+};
+
 // An uploaded probe leaves the data space it probes when the connection
 // closes; a hooked custom probe keeps itself from being purged, so
 // without the unhook it stayed, hooked, after its client had gone.
@@ -278,30 +298,27 @@ TEST_F(FPVIUploadHoldTest, AClosingConnectionUnhooksItsUploadedProbe) {
     ASSERT_NE(probed, nullptr);
     ASSERT_NE(probed->GetDataBlock(), nullptr);
     DSHeader* const ds = probed->GetDataBlock()->Header();
-    uint32_t nodes[2] = {};
-    void* const savedNodes = std::exchange(ds->tableA, nodes);
-    int32_t const savedCount = std::exchange(ds->tableACount, 2);
     VIReference_t probedRef = 0;
     ASSERT_EQ(GetVIRefForVI(probed, &probedRef, 0x9000, nullptr), mgNoErr);
+    // The probed VI's node table is given back before its reference goes.
+    {
+        StandInNodes const nodes(ds);
+        FPUploadRequest request;
+        request.image = Upload(Fixture("sum.vi"), "sum.vi");
+        SetALong(request.image.data() + 564, static_cast<int32_t>(probedRef));
+        SetALong(request.image.data() + 568, 1);
+        VIReference_t ref = 0;
+        ASSERT_EQ(FPPLoadUploadedVI(m_panel.get(), request, 7, &ref), mgNoErr);
+        VirtualInstrument* const probe = GetPanelHooks().resolveVIRef.load()(ref);
+        ASSERT_NE(probe, nullptr);
+        EXPECT_EQ(probe->GetProbedDS(), ds);
+        EXPECT_TRUE(ProbeHookedOn(ds));
 
-    FPUploadRequest request;
-    request.image = Upload(Fixture("sum.vi"), "sum.vi");
-    SetALong(request.image.data() + 564, static_cast<int32_t>(probedRef));
-    SetALong(request.image.data() + 568, 1);
-    VIReference_t ref = 0;
-    ASSERT_EQ(FPPLoadUploadedVI(m_panel.get(), request, 7, &ref), mgNoErr);
-    VirtualInstrument* const probe = GetPanelHooks().resolveVIRef.load()(ref);
-    ASSERT_NE(probe, nullptr);
-    EXPECT_EQ(probe->GetProbedDS(), ds);
-    EXPECT_TRUE(ProbeHookedOn(ds));
-
-    m_panel->CloseSelf(0);
-    EXPECT_FALSE(ProbeHookedOn(ds));
-    EXPECT_EQ(nodes[1], 0u) << "the node's probe flag is cleared";
-    EXPECT_FALSE(IsValidVI(probe)) << "the unhooked probe goes with its reference";
-
-    ds->tableA = savedNodes;
-    ds->tableACount = savedCount;
+        m_panel->CloseSelf(0);
+        EXPECT_FALSE(ProbeHookedOn(ds));
+        EXPECT_EQ(nodes.At(1), 0u) << "the node's probe flag is cleared";
+        EXPECT_FALSE(IsValidVI(probe)) << "the unhooked probe goes with its reference";
+    }
     VIRefRelease(probedRef);
 }
 
@@ -314,9 +331,7 @@ TEST_F(FPVIUploadHoldTest, AnUploadedPlainProbeTakesTheDescriptorsFlags) {
     ASSERT_NE(probed, nullptr);
     ASSERT_NE(probed->GetDataBlock(), nullptr);
     DSHeader* const ds = probed->GetDataBlock()->Header();
-    uint32_t nodes[2] = {};
-    void* const savedNodes = std::exchange(ds->tableA, nodes);
-    int32_t const savedCount = std::exchange(ds->tableACount, 2);
+    StandInNodes const nodes(ds);
     constexpr uint32_t kConvert = 0x800;
     struct Case {
         int16_t type;
@@ -335,8 +350,6 @@ TEST_F(FPVIUploadHoldTest, AnUploadedPlainProbeTakesTheDescriptorsFlags) {
         UnhookProbeVI(probe.get());
         EXPECT_FALSE(ProbeHookedOn(ds));
     }
-    ds->tableA = savedNodes;
-    ds->tableACount = savedCount;
 }
 
 }  // namespace ZB_FILE_LOCAL
