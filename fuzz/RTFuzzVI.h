@@ -45,7 +45,9 @@ inline VILinkObj* NewHostVI(ZBContext* context) {
     if (!vi)
         return nullptr;
     MgErr err = mgNoErr;
-    if (DataSpace* const ds = DataSpace::CreateDefault(&err, vi, 8, 1024, new DSTM))
+    // The VI owns its type map, which goes with it.
+    vi->SetDSTM(new DSTM);
+    if (DataSpace* const ds = DataSpace::CreateDefault(&err, vi, 8, 1024, vi->GetDSTM()))
         vi->SetDataBlock(ds);
     return NewVILinkObj(&err, nullptr, vi, kVIFileKind, vi->Identity());
 }

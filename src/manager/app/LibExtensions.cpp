@@ -52,8 +52,9 @@ MgErr Replace(unsigned char* name, int32_t to, bool always) {
     return mgNoErr;
 }
 
+// A path without components has no last name to replace: it stays as it is.
 MgErr RenameLast(Path_t** path, unsigned char const* name) {
-    if (!path)
+    if (!path || FIsEmptyPath(path))
         return mgNoErr;
     if (MgErr err = FDirName(path, path))
         return err;

@@ -101,6 +101,20 @@ TEST_F(LibExtensionsTest, AGivenPathTakesTheNewNameAsItsLastComponent) {
     EXPECT_EQ(Names(untouched.get()), (std::vector<std::string>{"c", "keep.so"})) << "nothing renamed on an error";
 }
 
+// A saved record of a library function carries a path without components
+// where it named none; the name still takes its extension.
+TEST_F(LibExtensionsTest, APathWithoutComponentsStaysAsItIs) {
+    for (int type : {fAbsPath, fRelPath}) {
+        SCOPED_TRACE(type);
+        OwnedPath path = Owned(type, {});
+        PName p("lib.dll");
+        EXPECT_EQ(SetLibExtension(p, path.get(), false), mgNoErr);
+        EXPECT_EQ(FromPStr(p), "lib.so");
+        EXPECT_TRUE(FIsEmptyPath(path.get()));
+        EXPECT_TRUE(FIsAPathOfType(path.get(), type));
+    }
+}
+
 TEST_F(LibExtensionsTest, ReplaceLibExtensionAlsoRewritesTheSameEntry) {
     PName p("a.SO");
     ASSERT_EQ(ReplaceLibExtension(p, kLibExtPlatform), mgNoErr);
