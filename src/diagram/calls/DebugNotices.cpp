@@ -31,17 +31,14 @@ void PauseInItsContext(VirtualInstrument* vi) {
 }
 
 // The remote-debug connection that controls the VI's panel, told of the
-// stop: false without one.
+// stop: false without one, or when it was not sent the stop.
 bool TellDebugConnection(VirtualInstrument* vi, intptr_t w0, intptr_t w1, intptr_t w2) {
     MainEventServices const& s = GetMainEventServices();
     if (!s.rdFindVIConnection || !s.fpServerSendDebugOp)
         return false;
     DataSpace* ds = nullptr;
     ProtocolConnection* const conn = s.rdFindVIConnection(vi->GetLinkObj(), &ds);
-    if (!conn)
-        return false;
-    s.fpServerSendDebugOp(conn, kFPServerShowBreakObj, ds, w0, w1, w2, 0, 0);
-    return true;
+    return conn && s.fpServerSendDebugOp(conn, kFPServerShowBreakObj, ds, w0, w1, w2, 0, 0);
 }
 
 bool IsValid(VirtualInstrument* vi) {

@@ -120,9 +120,10 @@ struct MainEventServices {
     void (*cleanUPFPPConnections)() = nullptr;
     void (*fppBackground)() = nullptr;
     // The remote-debug connection that controls the VI of a live VI link
-    // object, unless it is closing, and FPServerSendDebugOp over it.
+    // object, unless it is closing, and FPServerSendDebugOp over it (true
+    // when the client was sent the op).
     ProtocolConnection* (*rdFindVIConnection)(void* viLinkObj, DataSpace** ds) = nullptr;
-    void (*fpServerSendDebugOp)(ProtocolConnection* connection, intptr_t op, DataSpace* ds, intptr_t a3, intptr_t a4,
+    bool (*fpServerSendDebugOp)(ProtocolConnection* connection, intptr_t op, DataSpace* ds, intptr_t a3, intptr_t a4,
                                 intptr_t a5, intptr_t a6, intptr_t a7) = nullptr;
 
     // The host-target protocol. Without them: no protocol object is live,

@@ -113,9 +113,10 @@ void SendToHost(WEvent const& e) {
     if (!S().rdFindVIConnection)
         return;
     DataSpace* ds = nullptr;
-    if (ProtocolConnection* connection = S().rdFindVIConnection(Ptr<void>(e, 2), &ds))
-        Call(S().fpServerSendDebugOp, connection, MsgArg(e, 1), ds, MsgArg(e, 3), MsgArg(e, 4), MsgArg(e, 5),
-             MsgArg(e, 6), MsgArg(e, 7));
+    ProtocolConnection* const connection = S().rdFindVIConnection(Ptr<void>(e, 2), &ds);
+    if (connection && S().fpServerSendDebugOp)
+        S().fpServerSendDebugOp(connection, MsgArg(e, 1), ds, MsgArg(e, 3), MsgArg(e, 4), MsgArg(e, 5), MsgArg(e, 6),
+                                MsgArg(e, 7));
 }
 
 void RTScheduleRead(WEvent const& e) {

@@ -148,6 +148,7 @@ TEST_F(InternalMessagesTest, SendingToTheHostGoesThroughALiveProtocolOrTheVIsDeb
     s.fpServerSendDebugOp = [](ProtocolConnection* c, intptr_t op, DataSpace* ds, intptr_t a3, intptr_t a4,
                                intptr_t a5, intptr_t a6, intptr_t a7) {
         gArgs = {reinterpret_cast<intptr_t>(c), op, reinterpret_cast<intptr_t>(ds), a3, a4, a5, a6, a7};
+        return true;
     };
     Dispatch(Message(16, {68, 2, 3, 4, 5, 6, 7, 0}));
     EXPECT_EQ(gArgs, (std::vector<intptr_t>{0x33, 68, 0x44, 3, 4, 5, 6, 7}));

@@ -96,7 +96,10 @@ TEST_F(RTDebugNoticesTest, TheDebuggersNoticesReachTheHostInTheirOrder) {
     MainEventServices& me = GetMainEventServices();
     me.rdFindVIConnection = [](void*, DataSpace**) { return s_debugger; };
     me.fpServerSendDebugOp = [](ProtocolConnection*, intptr_t op, DataSpace*, intptr_t, intptr_t, intptr_t, intptr_t,
-                                intptr_t) { s_debugOps.push_back(op); };
+                                intptr_t) {
+        s_debugOps.push_back(op);
+        return true;
+    };
     EnQRunQorPauseMsgProc(m_vi.get(), 8, 3, 1);
     AddHiliteVINotice(m_vi.get());
     ShowBreakObjMsgProc(m_vi.get());
@@ -113,6 +116,20 @@ TEST_F(RTDebugNoticesTest, TheDebuggersNoticesReachTheHostInTheirOrder) {
         EXPECT_EQ(wire::DecodeHTPHeader(sent[i].data()).Param(36), 0u) << "header only";
     EXPECT_EQ(s_debugOps, (std::vector<intptr_t>{kFPServerShowBreakObj}));
     EXPECT_FALSE(Paused());
+}
+
+// A debugging connection that controls the panel but was not sent the stop
+// (it holds no reference of the VI) leaves the VI to pause here.
+TEST_F(RTDebugNoticesTest, ADebuggerNotSentTheStopLeavesTheVIToPauseHere) {
+    MainEventServices& me = GetMainEventServices();
+    me.rdFindVIConnection = [](void*, DataSpace**) { return reinterpret_cast<ProtocolConnection*>(0x1000); };
+    me.fpServerSendDebugOp = [](ProtocolConnection*, intptr_t, DataSpace*, intptr_t, intptr_t, intptr_t, intptr_t,
+                                intptr_t) { return false; };
+    EnQRunQorPauseMsgProc(m_vi.get(), 8, 3, 1);
+    std::vector<HeaderBytes> const sent = Built();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(OpOf(sent[0]), static_cast<uint32_t>(kOpShowBreakObj)) << "the host first, then the pause's notices";
+    EXPECT_TRUE(Paused());
 }
 
 TEST_F(RTDebugNoticesTest, WithoutAnEstablishedHostTheStopPausesTheVIHere) {

@@ -126,7 +126,10 @@ TEST_F(RTMultiDebugStepTest, ARemoteDebuggerOfThePanelGetsTheStepToo) {
         return obj == kLinkObj ? reinterpret_cast<ProtocolConnection*>(0x10) : nullptr;
     };
     me.fpServerSendDebugOp = [](ProtocolConnection*, intptr_t op, DataSpace*, intptr_t a3, intptr_t a4, intptr_t a5,
-                                intptr_t a6, intptr_t a7) { s_debugged.push_back({op, a3, a4, a5, a6, a7}); };
+                                intptr_t a6, intptr_t a7) {
+        s_debugged.push_back({op, a3, a4, a5, a6, a7});
+        return true;
+    };
     EXPECT_EQ(RequestMultiDebugStep(m_vi.get(), 2, 4, &m_element, 0, 1), mgNoErr);
     WDispatchQueuedEvents();
     ASSERT_EQ(s_debugged.size(), 1u);

@@ -1,6 +1,5 @@
 #include "server/remote/frontpanel/debug/FPDebugOps.h"
 
-
 #include "diagram/calls/DebugNotices.h"
 #include "editor/base/MainEventServices.h"
 #include "exec/code/VIDebugHooks.h"
@@ -32,8 +31,8 @@ void AutoProbeValues(FPServerConnection* conn, uint32_t ref, DSHeader* h, intptr
         Send(conn, kFPServerAutoProbeVal, ref, {static_cast<uintptr_t>(probe)});
 }
 
-void MultiStep(FPServerConnection* conn, uint32_t ref, DSHeader* h, intptr_t first, intptr_t count,
-               QElement* element, intptr_t c, intptr_t d) {
+MgErr MultiStep(FPServerConnection* conn, uint32_t ref, DSHeader* h, intptr_t first, intptr_t count,
+                QElement* element, intptr_t c, intptr_t d) {
     if (c != 0)
         AutoProbeValues(conn, ref, h, first, count);
     FPMsgInfo msg;
@@ -47,30 +46,28 @@ void MultiStep(FPServerConnection* conn, uint32_t ref, DSHeader* h, intptr_t fir
             msg.params[7] = entry[2];
         }
     }
-    conn->SendPacket(&msg, 0);
+    return conn->SendPacket(&msg, 0);
 }
 
 }  // namespace
 
-void FPServerSendDebugOp(FPServerConnection* conn, intptr_t op, DataSpace* ds, intptr_t a3, intptr_t a4, intptr_t a5,
+bool FPServerSendDebugOp(FPServerConnection* conn, intptr_t op, DataSpace* ds, intptr_t a3, intptr_t a4, intptr_t a5,
                          intptr_t a6, intptr_t a7) {
     DSHeader* const h = ds ? ds->Header() : nullptr;
     if (!conn || !h || !IsValidDataSpace(h))
-        return;
+        return false;
     uint32_t const ref = FPPFindVIRefOfVI(conn, static_cast<VirtualInstrument*>(h->vi));
     if (!ref)
-        return;
+        return false;
     switch (op) {
     case kFPServerShowBreakObj:
-        if (Send(conn, kFPServerDbgVIState, ref, {}) == mgNoErr)
-            Send(conn, kFPServerShowBreakObj, ref,
-                 {static_cast<uint32_t>(a3), static_cast<uint32_t>(a4), static_cast<uint32_t>(a5)});
-        break;
+        return Send(conn, kFPServerDbgVIState, ref, {}) == mgNoErr &&
+               Send(conn, kFPServerShowBreakObj, ref,
+                    {static_cast<uint32_t>(a3), static_cast<uint32_t>(a4), static_cast<uint32_t>(a5)}) == mgNoErr;
     case kFPServerDoMultiDebugStep:
-        MultiStep(conn, ref, h, a3, a4, reinterpret_cast<QElement*>(a5), a6, a7);
-        break;
+        return MultiStep(conn, ref, h, a3, a4, reinterpret_cast<QElement*>(a5), a6, a7) == mgNoErr;
     default:
-        break;
+        return false;
     }
 }
 
@@ -78,6 +75,6 @@ void InstallFPDebugOps() {
     GetMainEventServices().fpServerSendDebugOp = [](ProtocolConnection* connection, intptr_t op, DataSpace* ds,
                                                     intptr_t a3, intptr_t a4, intptr_t a5, intptr_t a6, intptr_t a7) {
         auto* const conn = reinterpret_cast<FPServerConnection*>(connection);
-        FPServerSendDebugOp(conn, op, ds, a3, a4, a5, a6, a7);
+        return FPServerSendDebugOp(conn, op, ds, a3, a4, a5, a6, a7);
     };
 }

@@ -15,7 +15,8 @@ class FPServerConnection;
 // the two step flags; the probe values go only with flag a6 set, probes
 // hooked and the panel attached. Other op-codes, and a
 // data space whose VI the client holds no reference of, send nothing.
-void FPServerSendDebugOp(FPServerConnection* conn, intptr_t op, DataSpace* ds, intptr_t a3, intptr_t a4, intptr_t a5,
+// True when the client was sent the op.
+bool FPServerSendDebugOp(FPServerConnection* conn, intptr_t op, DataSpace* ds, intptr_t a3, intptr_t a4, intptr_t a5,
                          intptr_t a6, intptr_t a7);
 
 // The main event procedure's entry to it.

@@ -68,7 +68,7 @@ protected:
 
 TEST_F(FPDebugOpsTest, BreakpointStopSendsTheDebugStateThenTheObjectsWords) {
     ASSERT_EQ(m_conn->AddVIRef(kRef, nullptr, 0), mgNoErr);
-    FPServerSendDebugOp(m_conn, 76, m_t.ds.get(), 11, 12, 13, 0, 0);
+    EXPECT_TRUE(FPServerSendDebugOp(m_conn, 76, m_t.ds.get(), 11, 12, 13, 0, 0));
     FPPFrame const state = Await(kFPServerDbgVIState);
     FPPFrame const stop = Await(76);
     EXPECT_EQ(state.ViRef(), kRef);
@@ -85,7 +85,7 @@ TEST_F(FPDebugOpsTest, MultiStepSendsItsRecord) {
     QElement element{};
     element.ds = m_t.ds->Header();
     element.index = 1;
-    FPServerSendDebugOp(m_conn, 68, m_t.ds.get(), 0, 0, reinterpret_cast<intptr_t>(&element), 5, 6);
+    EXPECT_TRUE(FPServerSendDebugOp(m_conn, 68, m_t.ds.get(), 0, 0, reinterpret_cast<intptr_t>(&element), 5, 6));
     FPPFrame const f = Await(68);
     ASSERT_EQ(f.tail.size(), 56u);
     wire::Reader r(f.tail);
@@ -170,9 +170,9 @@ TEST_F(FPDebugOpsTest, MultiStepSendsTheProbeValuesOfItsNodesThenItsRecord) {
 }
 
 TEST_F(FPDebugOpsTest, AVIWithoutTheClientsReferenceOrAnotherOpTellsNothing) {
-    FPServerSendDebugOp(m_conn, 76, m_t.ds.get(), 1, 2, 3, 0, 0);
+    EXPECT_FALSE(FPServerSendDebugOp(m_conn, 76, m_t.ds.get(), 1, 2, 3, 0, 0));
     ASSERT_EQ(m_conn->AddVIRef(kRef, nullptr, 0), mgNoErr);
-    FPServerSendDebugOp(m_conn, 67, m_t.ds.get(), 1, 2, 3, 0, 0);
+    EXPECT_FALSE(FPServerSendDebugOp(m_conn, 67, m_t.ds.get(), 1, 2, 3, 0, 0));
     Step(m_client, [](FPPClient& c) { c.Drain(100); });
     for (FPPFrame const& f : m_client.frames())
         EXPECT_TRUE(f.OpCode() == wire::kFPPOpServerOpenReply || f.OpCode() == wire::kFPPOpAckWindow) << f.OpCode();
