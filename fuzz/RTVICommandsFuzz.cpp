@@ -4,7 +4,8 @@
 // data space has two queue elements and a table of three nodes. Input: a
 // mode byte (its low three bits modulo 5 pick the request; bit 8: the header's own
 // channel word stays; bit 16: both elements stopped by single-stepping, the
-// first one first; bit 32: the second one parked for the host), then the
+// first one first; bit 32: the second one parked for the host instead, as an
+// element that waits for the host runs no node to be stopped at), then the
 // 100-byte header (op-code and tail size set here) and the tail. Every
 // request lets the read go on and is answered by its acknowledgement (59 by
 // none); node entries keep their low halves and only 26 changes the one it
@@ -155,8 +156,11 @@ extern "C" int ZbFuzzTestOneInput(uint8_t const* data, size_t size) {
     ChanInfo* chan = nullptr;
     Check(BindHostChannel(conn, gLink, kVIHostChannel, &chan, true) == mgNoErr);
     DataSpace* const ds = gLink->GetVI()->GetDataBlock();
-    if (data[0] & kBothStopped)
-        Check(DSSingleStepStop(gDS, First()) == mgNoErr && DSSingleStepStop(gDS, Second()) == mgNoErr);
+    if (data[0] & kBothStopped) {
+        Check(DSSingleStepStop(gDS, First()) == mgNoErr);
+        if (!(data[0] & kSecondParked))
+            Check(DSSingleStepStop(gDS, Second()) == mgNoErr);
+    }
     if (data[0] & kSecondParked)
         RTParkElement(conn, ds, 2);
     int32_t const stoppedBefore = DSSingleStepCount(gDS);
