@@ -12,7 +12,6 @@ namespace {
 constexpr int kMaxCallDepth = 100000;
 
 constexpr uint32_t kInstrPaused = 0x40;
-constexpr uint32_t kInstrRunContinuously = 0x400;
 
 // The element of the caller holding the data space; null when it has none
 // or the link refers to the data space's own top element.

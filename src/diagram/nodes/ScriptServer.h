@@ -61,7 +61,6 @@ public:
 
 private:
     MODULE_ID m_library;
-    uint32_t m_flags = 0;
     void* m_entries[kScriptEntryCount] = {};
     int32_t m_supportTypes[3] = {};
 };

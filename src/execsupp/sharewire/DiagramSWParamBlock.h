@@ -11,7 +11,7 @@
 #include "manager/threads/CookieJar.h"
 
 class ATime128;
-struct DSTM;
+class DSTM;
 struct QElement;
 
 struct DiagramSWParamBlock {

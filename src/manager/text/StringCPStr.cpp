@@ -308,6 +308,10 @@ int32_t CPStrList::Count() const { return HasData(m_handle) ? CountOf(*m_handle,
 
 ConstPStr CPStrList::Get(int i) const { return Count() > 0 ? CPStrIndex(m_handle, i) : nullptr; }
 
+CPStrCursor CPStrList::Members() const {
+    return HasData(m_handle) ? CPStrCursor(*m_handle, HandleSize()) : CPStrCursor(nullptr, 0);
+}
+
 MgErr CPStrList::Insert(unsigned char const* s, int at) {
     if (!s)
         return mgArgErr;

@@ -105,6 +105,8 @@ public:
     int32_t Count() const;
     // The member (index pinned); null when the list is empty.
     ConstPStr Get(int i) const;
+    // One walk over the members, where Count and Get each walk the list.
+    CPStrCursor Members() const;
     ConstPStr operator[](int i) const { return Get(i); }
 
     // 1 for a null string; a negative index appends.

@@ -355,8 +355,8 @@ void TDNotationPrinter::Identity(TDImp const* td) {
         if (obj.HasClassInfo()) {
             std::string info = "class code " + HexText(obj.GetClassTypeCode());
             CPStrList const& name = obj.GetClassName();
-            for (int32_t i = 0; i < name.Count(); ++i) {
-                ConstPStr const segment = name.Get(i);
+            for (CPStrCursor at = name.Members(); !at.AtEnd(); at.Next()) {
+                ConstPStr const segment = at.Member();
                 info += ' ';
                 info.append(reinterpret_cast<char const*>(PStrBuf(segment)), static_cast<size_t>(PStrLen(segment)));
             }

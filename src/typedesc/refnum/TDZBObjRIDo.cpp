@@ -75,8 +75,8 @@ uint32_t SavedVersion(uint32_t version) {
 // Bytes of the class name: the count and every segment with its length.
 uint32_t ClassNameSize(CPStrList const& name) {
     uint32_t size = kCountSize;
-    for (int32_t i = 0; i < name.Count(); ++i)
-        size += 1u + name.Get(i)[0];
+    for (CPStrCursor segment = name.Members(); !segment.AtEnd(); segment.Next())
+        size += 1u + segment.Member()[0];
     return size;
 }
 
@@ -303,8 +303,8 @@ uint8_t* TDZBObjRIDoImp::MakeFlatTD(uint8_t* buffer, int32_t allocate, uint32_t 
     SetALong(at, static_cast<int32_t>(m_typeCode));
     at += kTypeCodeLength;
     uint32_t strings = kTypeCodeStringSize;
-    for (int32_t i = 0; i < m_className.Count(); ++i) {
-        ConstPStr const s = m_className.Get(i);
+    for (CPStrCursor segment = m_className.Members(); !segment.AtEnd(); segment.Next()) {
+        ConstPStr const s = segment.Member();
         MoveBlock(s, at, 1 + s[0]);
         at += 1 + s[0];
         strings += 1u + s[0];

@@ -285,6 +285,13 @@ TEST_F(StringCPStrTest, WalksStayInsideTheHandle) {
     ASSERT_EQ(list.Insert(P("ef").data(), -1), mgNoErr);
     EXPECT_EQ(list.Count(), 3);
     EXPECT_EQ(TextOf(list[2]), "ef");
+    Texts walked;
+    CPStrCursor members = list.Members();
+    for (; !members.AtEnd(); members.Next())
+        walked.push_back(TextOf(members.Member()));
+    EXPECT_EQ(walked, (Texts{"ab", "cd", "ef"})) << "the list's walk sees what Count and Get see";
+    EXPECT_EQ(members.Index(), 3);
+    EXPECT_TRUE(CPStrList().Members().AtEnd());
 
     CPStrHandle negative = MakeRaw(Data({"ab"}, -4));
     EXPECT_EQ(Members(negative), Texts{});

@@ -29,11 +29,13 @@ TDTypedefImp::~TDTypedefImp() {
     FDestroyPath(&m_path);
 }
 
+// The count plus each name's hash, in one walk over the names.
 void TDTypedefImp::Rehash() {
-    uint32_t h = static_cast<uint32_t>(m_names.Count());
-    for (int32_t i = 0; i < m_names.Count(); ++i)
-        h += HashPString(m_names[i]);
-    m_hash = h + m_value + (m_path ? 1u : 0u);
+    uint32_t h = 0;
+    CPStrCursor names = m_names.Members();
+    for (; !names.AtEnd(); names.Next())
+        h += HashPString(names.Member());
+    m_hash = h + static_cast<uint32_t>(names.Index()) + m_value + (m_path ? 1u : 0u);
 }
 
 MgErr TDTypedefImp::SetQualifiedName(CPStrList const& names) {
@@ -90,8 +92,8 @@ uint32_t TDTypedefImp::GetFlatTDSize(uint32_t) const {
 
 MgErr TDTypedefImp::GetFlatSizeForSaving(int32_t* size, TDDataWriter*, int32_t*) const {
     int32_t n = 12;
-    for (int32_t i = 0; i < m_names.Count(); ++i)
-        n += 1 + m_names[i][0];
+    for (CPStrCursor names = m_names.Members(); !names.AtEnd(); names.Next())
+        n += 1 + names.Member()[0];
     *size += n;
     return mgNoErr;
 }

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "manager/report/DebugStream.h"
 #include "manager/time/TimeManager.h"
 #include "server/remote/frontpanel/admission/FPAdmission.h"
 #include "server/remote/frontpanel/connection/FPConnection.h"
@@ -22,11 +21,7 @@
 #include "server/remote/frontpanel/debug/RDProtocolGlobals.h"
 #include "server/remote/commands/RTCommandHooks.h"
 
-static const char _rcsid_[] = "";
-
 namespace {
-
-constexpr char kSource[] = "server/FPProtocol";
 
 // The Pascal string at the start of a tail (the client's name of an open,
 // the VI name of a request), cut to the tail.
