@@ -52,9 +52,9 @@ int32_t Instances::FindByIdentity(LinkIdentity const& identity) const {
 }
 
 int32_t Instances::FindByName(unsigned char const* name) const {
-    for (int32_t i = 0; i < m_names.Count(); ++i)
-        if (SamePStrNoCase(m_names.Get(i), name))
-            return i;
+    for (CPStrCursor at = m_names.Members(); !at.AtEnd(); at.Next())
+        if (SamePStrNoCase(at.Member(), name))
+            return at.Index();
     return -1;
 }
 

@@ -18,11 +18,10 @@ constexpr int32_t kLongNamesFrom = 8;
 
 std::string JoinedName(CPStrList const& name) {
     std::string out;
-    for (int32_t i = 0; i < name.Count(); ++i) {
-        if (i)
+    for (CPStrCursor part = name.Members(); !part.AtEnd(); part.Next()) {
+        if (part.Index())
             out += ':';
-        if (ConstPStr const part = name.Get(i))
-            out.append(reinterpret_cast<char const*>(part + 1), part[0]);
+        out.append(reinterpret_cast<char const*>(part.Member() + 1), part.Member()[0]);
     }
     return out;
 }
