@@ -4,7 +4,8 @@
 
 extern "C" {
 
-__attribute__((noinline)) int GrowthPeerResize(GrowthPeerBlock** block, int32_t eltSize, int32_t const* newCount) {
+// On a line of its own, so that where the linker puts it does not slow it.
+__attribute__((noinline, aligned(64))) int GrowthPeerResize(GrowthPeerBlock** block, int32_t eltSize, int32_t const* newCount) {
     int32_t const n = *newCount;
     int32_t const capacity = *block ? (*block)->capacity : 0;
     if (n > capacity) {

@@ -3,12 +3,14 @@
 // table filled and started, the call's end answered with the output. The
 // server's completions run on this thread, as on the engine's
 // user-interface thread, between the client's send and its receive; the VI
-// itself adds one at once. Beside it, a blocking request/reply of the same
+// itself adds one at once. The client reads each reply whole, as the
+// blocking client does. Beside it, a blocking request/reply of the same
 // byte counts in the same run: "x_blocking" is the server's time per round
 // trip over it.
 #include <benchmark/benchmark.h>
-#include <poll.h>
+#include <sys/socket.h>
 
+#include <cerrno>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -177,10 +179,17 @@ struct CallServer {
         }
         return false;
     }
-    // The n bytes the server sends, serving it until they are there.
+    // The n bytes the server sends, serving it until the first of them are
+    // there; taken as they come, as a blocking receive takes them.
     bool Await(char* buffer, int32_t n) {
-        pollfd p{client, POLLIN, 0};
-        return Pump([&] { return ::poll(&p, 1, 0) == 1; }) && ReceiveAll(client, buffer, n);
+        ssize_t got = 0;
+        bool const came = Pump([&] {
+            got = ::recv(client, buffer, static_cast<size_t>(n), MSG_DONTWAIT);
+            return got >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+        });
+        if (!came || got <= 0)
+            return false;
+        return got == n || ReceiveAll(client, buffer + got, n - static_cast<int32_t>(got));
     }
 };
 
@@ -240,18 +249,19 @@ void BM_ServerVICall(benchmark::State& state) {
     if (!server.setUp.ExpectNone(state))
         return;
     std::vector<char> const request = CallMessage(server.ref, 41);
-    char header[kVIServerHeader] = {};
-    int32_t const bodyBytes = ReplyBytes() - kVIServerHeader;
-    std::vector<char> body(static_cast<size_t>(bodyBytes));
+    // The reply read whole, as the blocking client reads it; its header checked after.
+    int32_t const replyBytes = ReplyBytes();
+    std::vector<char> reply(static_cast<size_t>(replyBytes));
+    char const* const header = reply.data();
     bool answered = true;
     double const ns = NsPerIteration(state, [&] {
         bool const sent = SendAll(server.client, request.data(), static_cast<int32_t>(request.size()));
-        bool const got = server.Await(header, kVIServerHeader) && GetALong(header + 12) == bodyBytes;
-        answered = sent && got && ReceiveAll(server.client, body.data(), bodyBytes) && answered;
+        bool const got = server.Await(reply.data(), replyBytes) && GetALong(header + 12) == replyBytes - kVIServerHeader;
+        answered = sent && got && answered;
     });
     bool const right = answered && GetALong(header) == 0 && GetALong(header + 4) == kTSCallReturn &&
                        GetALong(header + 8) == static_cast<int32_t>(kCallUid) &&
-                       GetALong(body.data() + body.size() - 4) == 42;
+                       GetALong(reply.data() + replyBytes - 4) == 42;
     if (!Expect(state, right, "a call was not answered with its output"))
         return;
     RoundTripCounters(state, ns, gBlockingNs);

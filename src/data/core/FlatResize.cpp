@@ -259,7 +259,8 @@ MgErr FlatArrayResize2(int32_t eltSize, int32_t header, int32_t dims, DSHandle* 
     return err;
 }
 
-MgErr FlatVectorResize(int32_t eltSize, int32_t header, DSHandle* h, DSHandle src) {
+// The appends' entry starts a cache line wherever the linker puts it.
+[[gnu::aligned(64)]] MgErr FlatVectorResize(int32_t eltSize, int32_t header, DSHandle* h, DSHandle src) {
     // The commonest shapes, numbers of 1 to 8 bytes after the length word (8
     // bytes also after a padded header), with their sizes known to the append;
     // the others with theirs read from the arguments.

@@ -66,6 +66,7 @@ struct NConnInfo {
     int32_t ioThread = 0;  // completions on the monitor thread
     int32_t watched = 0;   // registered with the monitor
     bool quietRefusal = false;  // a refused connect is the caller's to report
+    bool queued = false;        // on the list of connections ready for the user-interface thread
 };
 
 struct NCParamBlock {

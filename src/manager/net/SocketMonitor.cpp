@@ -344,6 +344,22 @@ int32_t NetLoop(void* argument) {
     return 0;
 }
 
+// A watch the list holds already, with no request for its entry waiting:
+// the request would change nothing (a condition fires once however often it
+// is asked for). The monitor may be clearing the bit for a condition that
+// has just fired; that firing then answers the request.
+bool AlreadyWatched(NotifyList const* l, XferEntry const& r) {
+    if (r.op != kNotifyWatchRead && r.op != kNotifyWatchWrite)
+        return false;
+    for (XferEntry const& q : l->xfer) {
+        if (q.callback == r.callback && q.arg == r.arg && q.op != kNotifyCancelled)
+            return false;
+    }
+    int32_t const i = FindEntry(l, r.callback, r.arg);
+    uint8_t const bit = r.op == kNotifyWatchRead ? kNotifyRead : kNotifyWrite;
+    return i >= 0 && (l->watch[i].load(std::memory_order_relaxed) & bit);
+}
+
 // One attempt at appending a request: a stop first cancels what the monitor
 // has not seen yet. bogusError when the buffer has no room.
 MgErr PostOnce(NotifyList* l, XferEntry const& r) {
@@ -363,6 +379,8 @@ MgErr PostOnce(NotifyList* l, XferEntry const& r) {
                 return mgNoErr;  // the monitor never saw it
         }
     }
+    if (AlreadyWatched(l, r))
+        return mgNoErr;
     if (t_monitorOf == l) {
         try {
             x.push_back(r);

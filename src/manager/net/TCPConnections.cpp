@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "manager/config/CfgValue.h"
 #include "manager/config/ConfigAccess.h"
@@ -33,6 +35,11 @@ OccHandler gPollHdlr = 0;
 std::atomic<int32_t> gNCInited{0};  // 0 not yet, 1 ready, -1 failed
 MgErr gNCInitErr = mgNoErr;
 std::atomic<int32_t> gNCCallbackDebugging{0};
+// The connections the monitor found ready for the user-interface thread, in
+// the order it found them, each once; under gNCRights. When one could not be
+// queued, the next pass processes every connection.
+std::vector<MagicCookie_t> gNCReady;
+bool gNCProcessAll = false;
 
 struct SockErrCode {
     int32_t sockErr;
@@ -456,19 +463,51 @@ void ContinueWrite(NConnInfo* c) {
     NCQueueCallback(pb, kNCEvtWrite, err);
 }
 
+// Queues c for the user-interface thread's next pass (under gNCRights).
+void QueueReady(NConnInfo* c) {
+    if (c->queued || gNCProcessAll)
+        return;
+    try {
+        gNCReady.push_back(c->cookie);
+        c->queued = true;
+    } catch (std::bad_alloc const&) {
+        gNCProcessAll = true;
+    }
+}
+
+void ProcessAllConns() {
+    CookieArray cookies;
+    MgErr err = gNCJar.GetCookies(cookies);
+    if (err)
+        DebugStream(kModule, __LINE__, _rcsid_, kDPrintf)
+            << "NCPollHandler: MCGetCookieList returned error " << err << ".";
+    for (int32_t i = 0; i < cookies.Size(); ++i) {
+        if (NConnInfo* c = NCFindConn(cookies[i]))
+            NCProcessConn(c);
+    }
+}
+
+// The connections queued, each processed once; a connection closed since
+// is no longer found.
+void ProcessReadyConns() {
+    for (MagicCookie_t cookie : gNCReady) {
+        if (NConnInfo* c = NCFindConn(cookie)) {
+            c->queued = false;
+            NCProcessConn(c);
+        }
+    }
+    gNCReady.clear();
+}
+
 void NCPollHandler(uintptr_t) {
     OnOccurrence(gPollHdlr, 1);
     {
         NCRightsLock lock;
         if (gNCJar.IsValid()) {
-            CookieArray cookies;
-            MgErr err = gNCJar.GetCookies(cookies);
-            if (err)
-                DebugStream(kModule, __LINE__, _rcsid_, kDPrintf)
-                    << "NCPollHandler: MCGetCookieList returned error " << err << ".";
-            for (int32_t i = 0; i < cookies.Size(); ++i) {
-                if (NConnInfo* c = NCFindConn(cookies[i]))
-                    NCProcessConn(c);
+            ProcessReadyConns();
+            if (gNCProcessAll) {
+                gNCProcessAll = false;
+                ProcessAllConns();
             }
         }
     }
@@ -679,6 +718,25 @@ void NCProcessConn(NConnInfo* c) {
         ContinueWrite(c);
 }
 
+namespace {
+
+// A read waiting for its bytes takes them on the monitor thread (its
+// completion still runs on the user-interface thread) and watches for what
+// follows, so that the next read finds its watch in place and the monitor
+// needs no wake-up between one message and the next.
+void ReadOnMonitor(NConnInfo* c) {
+    if (c->closing || (c->state & (kNCConnecting | kNCListening)) || !(c->state & kNCReading) ||
+        !(c->ready & kNCReadable))
+        return;
+    MagicCookie_t const cookie = c->cookie;
+    ContinueRead(c);
+    // The read may have closed the connection, or wait for more.
+    if (c->cookie == cookie && !(c->state & kNCReading))
+        NCWatch(c, kNotifyWatchRead);
+}
+
+}  // namespace
+
 void NetLoopEvent(uintptr_t arg, int32_t events) {
     auto cookie = static_cast<MagicCookie_t>(arg);
     bool ioThread = false;
@@ -699,8 +757,12 @@ void NetLoopEvent(uintptr_t arg, int32_t events) {
         if (events & kNotifyException)
             c->ready |= kNCExceptional;
         ioThread = c->ioThread != 0;
-        if (ioThread)
+        if (ioThread) {
             NCProcessConn(c);
+        } else {
+            ReadOnMonitor(c);
+            QueueReady(c);
+        }
     }
     if (ioThread)
         NCRunCallbacks(true);
@@ -798,6 +860,8 @@ void NCUninit(void) {
     bool stopped = ShutdownNotify();
     {
         ThMutexLock lock(gNCRights);
+        gNCReady.clear();
+        gNCProcessAll = false;
         gNCJar.Dispose();
         gNCParamJar.Dispose();
         gNCInitErr = mgNoErr;

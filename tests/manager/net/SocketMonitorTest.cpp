@@ -207,6 +207,33 @@ TEST_F(SocketMonitorTest, The33rdRequestOfABatchIsRefusedWith42) {
     EXPECT_EQ(StopNotify(Watcher::Callback, gate.watcher.Arg()), mgNoErr);
 }
 
+TEST_F(SocketMonitorTest, AWatchAskedForAgainWhileTheListHoldsItTakesNoRoomAndStillFiresOnce) {
+    Pipe p;
+    Watcher w;
+    Watch(p, w);
+    // The watch is in the list once the monitor has taken the gate's requests after it.
+    Gate gate;
+    ASSERT_NO_FATAL_FAILURE(gate.CloseOn());
+    for (int i = 0; i < 2 * kNotifyXferEntries; ++i)
+        ASSERT_EQ(ChangeNotify(Watcher::Callback, w.Arg(), kNotifyWatchRead), mgNoErr) << i;
+    // Not in the list yet: each request for it takes its room, to the buffer's end.
+    Pipe q;
+    Watcher v;
+    ASSERT_EQ(StartNotify(q.ReadEnd(), Watcher::Callback, v.Arg()), mgNoErr);
+    for (int i = 1; i < kNotifyXferEntries; ++i)
+        ASSERT_EQ(ChangeNotify(Watcher::Callback, v.Arg(), kNotifyWatchRead), mgNoErr) << i;
+    CapturedReports reports;
+    EXPECT_EQ(ChangeNotify(Watcher::Callback, v.Arg(), kNotifyWatchRead), bogusError);
+    gate.Open();
+    p.Fill();
+    q.Fill();
+    ASSERT_TRUE(WaitFor([&] { return w.calls.load() == 1 && v.calls.load() == 1; }));
+    EXPECT_EQ(w.events.load(), kNotifyRead);
+    EXPECT_EQ(StopNotify(Watcher::Callback, w.Arg()), mgNoErr);
+    EXPECT_EQ(StopNotify(Watcher::Callback, v.Arg()), mgNoErr);
+    EXPECT_EQ(StopNotify(Watcher::Callback, gate.watcher.Arg()), mgNoErr);
+}
+
 TEST_F(SocketMonitorTest, TheMonitorsOwnRequestsBeyondTheBufferAreKeptInOrder) {
     constexpr int kPipes = 40;
     std::vector<std::unique_ptr<Pipe>> pipes;

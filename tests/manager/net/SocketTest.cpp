@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "manager/net/NetAddress.h"
+#include "manager/net/SocketMonitor.h"
 #include "manager/net/TCPConnections.h"
 #include "manager/time/TimeManager.h"
+#include "support/CapturedReports.h"
 #include "support/SlotExpectations.h"
 #include "support/SocketTestSupport.h"
+#include "support/TestThreads.h"
 
 namespace ZB_FILE_LOCAL {
 
@@ -397,6 +400,45 @@ TEST_F(SocketTest, UserInterfaceModeCompletionsWaitForTheUserInterfaceThread) {
     EXPECT_EQ(done.count.load(), 0);
     ASSERT_TRUE(PumpUntilCount(done, 1));
     EXPECT_EQ(done.Last().bytes, "wxyz");
+    NCClose(client);
+    NCClose(server);
+}
+
+// The monitor takes a waiting read's bytes and watches for what follows; the
+// completion still waits for this thread, and the next read finds its watch
+// in place.
+TEST_F(SocketTest, UserInterfaceModeReadsTakeTheirBytesOnTheMonitorAndKeepTheirWatch) {
+    MagicCookie_t client = 0, server = 0;
+    ASSERT_NO_FATAL_FAILURE(Connect(0, &client, &server));
+    int32_t fd = -1;
+    ASSERT_EQ(NCGetSocket(server, &fd), mgNoErr);
+    char buffer[4];
+    int32_t count = sizeof buffer;
+    Completions done;
+    ASSERT_EQ(NCRead2(server, buffer, &count, -1, Completions::Proc, done.Arg(), kNCReadStandard), ncInProgress);
+    ASSERT_EQ(Write(client, "wxyz"), mgNoErr);
+    // No longer pending, with nothing run on this thread yet.
+    ASSERT_TRUE(WaitFor([&] { return NCGetReadProgress(server, nullptr, nullptr) == mgArgErr; }));
+    EXPECT_EQ(done.count.load(), 0);
+    std::string const entry = "fd=" + std::to_string(fd) + ",";
+    ASSERT_TRUE(WaitFor([&] {
+        CapturedReports reports;
+        DumpNotify();
+        for (CapturedReport const& r : reports.all()) {
+            if (r.text.find(entry) != std::string::npos)
+                return r.text.find(" read ") != std::string::npos;
+        }
+        return false;
+    }));
+    ASSERT_TRUE(PumpUntilCount(done, 1));
+    EXPECT_EQ(done.Last().bytes, "wxyz");
+    EXPECT_NE(done.Last().thread, kMonitorThread);
+    count = sizeof buffer;
+    ASSERT_EQ(NCRead2(server, buffer, &count, -1, Completions::Proc, done.Arg(), kNCReadStandard), ncInProgress);
+    ASSERT_EQ(Write(client, "abcd"), mgNoErr);
+    ASSERT_TRUE(PumpUntilCount(done, 2));
+    EXPECT_EQ(done.Last().bytes, "abcd");
+    EXPECT_EQ(done.Last().evt.result, mgNoErr);
     NCClose(client);
     NCClose(server);
 }
