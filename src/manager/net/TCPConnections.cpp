@@ -761,7 +761,9 @@ void NetLoopEvent(uintptr_t arg, int32_t events) {
             NCProcessConn(c);
         } else {
             ReadOnMonitor(c);
-            QueueReady(c);
+            // A read that closed the connection leaves nothing to queue.
+            if (c->cookie == cookie)
+                QueueReady(c);
         }
     }
     if (ioThread)
