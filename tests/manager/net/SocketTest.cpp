@@ -394,8 +394,9 @@ TEST_F(SocketTest, UserInterfaceModeCompletionsWaitForTheUserInterfaceThread) {
     int32_t n = 4;
     ASSERT_EQ(NCWrite2(client, "wxyz", &n, -1, Completions::Proc, done.Arg()), mgNoErr);
     EXPECT_EQ(n, 4);
-    // The data arrives, yet nothing runs until this thread runs its handlers.
-    ASSERT_TRUE(WaitReadable(server));
+    // The data arrives and the read takes it, yet nothing runs until this
+    // thread runs its handlers.
+    ASSERT_TRUE(WaitFor([&] { return NCGetReadProgress(server, nullptr, nullptr) == mgArgErr; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(done.count.load(), 0);
     ASSERT_TRUE(PumpUntilCount(done, 1));
