@@ -288,7 +288,9 @@ TEST_F(SocketMonitorTest, ADescriptorClosedBehindTheMonitorsBackIsNoLongerWatche
     Watch(q, v);
     CapturedReports reports;
     p.CloseReadEnd();
-    // A request wakes the monitor, whose next wait sees the closed descriptor.
+    // A request wakes the monitor, whose next wait sees the closed descriptor
+    // (a watch asked for again while held would change nothing and wake it not).
+    ASSERT_EQ(ChangeNotify(Watcher::Callback, v.Arg(), kNotifyIgnoreRead), mgNoErr);
     ASSERT_EQ(ChangeNotify(Watcher::Callback, v.Arg(), kNotifyWatchRead), mgNoErr);
     ASSERT_TRUE(WaitFor([&] { return reports.contains("[bad]"); }));
     EXPECT_TRUE(reports.contains("NetLoop: select: sysErr = " + std::to_string(EBADF)));
