@@ -97,7 +97,8 @@ MgErr ReadDataSpaceData(DataSpace* ds, int32_t count, void const* bytes, int32_t
         return mgArgErr;
     MemInputBuf input(bytes, static_cast<uint32_t>(count));
     ZBDataReader reader(&input, FlattenVersionFromFlags(flags), ExecVIContext(ds->VI()), 0, kBigEndianizer);
-    for (uint32_t i = 0; i < map->GetNumEntries(); ++i) {
+    // The header (entry 0) is the engine's own: no saved data is read into it.
+    for (uint32_t i = 1; i < map->GetNumEntries(); ++i) {
         DSTMEntry const& e = map->GetEntry(i);
         if (!TakesPart(e))
             continue;

@@ -94,6 +94,24 @@ TEST_F(DataSpaceDataTest, ReadingTakesTheSavedEntriesAndClusterElements) {
     EXPECT_EQ(DataSpaceFlatSize(ds.get()), static_cast<int32_t>(bytes.size()));
 }
 
+// The header's words are the engine's own, however its entry is flagged:
+// the saved data goes to the entries after it.
+TEST_F(DataSpaceDataTest, NoSavedDataIsReadIntoTheHeader) {
+    auto map = MapOf({{TDRInt32(), kWhole}});
+    ASSERT_EQ(map->SetEntryFlags(kWhole, 0), mgNoErr);
+    std::unique_ptr<VirtualInstrument> viOwned = NewTestVI(reinterpret_cast<unsigned char const*>("\x04" "h.vi"));
+    VirtualInstrument& vi = *viOwned;
+    vi.SetDSTM(map.get());
+    Bytes const bytes = U32(21);
+    MgErr err = 1;
+    OwnedDataSpace ds(NewDataSpaceFromFlatData(&err, &vi, 8, static_cast<int32_t>(bytes.size()), bytes.data(), 0));
+    ASSERT_NE(ds, nullptr);
+    ASSERT_EQ(err, mgNoErr);
+    EXPECT_EQ(At<int32_t>(ds.get(), 1), 21);
+    EXPECT_EQ(ds->TypeMap(), map.get());
+    EXPECT_EQ(ds->VI(), &vi);
+}
+
 TEST_F(DataSpaceDataTest, BytesCutShortFailAndLeaveNothing) {
     auto map = MapOf({{TDRInt32(), kWhole}, {TDRString(), kWhole}});
     std::unique_ptr<VirtualInstrument> viOwned = NewTestVI(reinterpret_cast<unsigned char const*>("\x04" "s.vi"));
