@@ -27,6 +27,10 @@ constexpr uint32_t kEventNode = 0x0100;
 
 constexpr int32_t kEventNodeMinSize = 24;
 
+// Entry 0 is the header, whose words are the engine's own: no saved or
+// copied data goes into it.
+constexpr uint32_t kFirstDatum = 1;
+
 struct Selection {
     int32_t first = 0;
     int32_t count = 0;
@@ -97,8 +101,7 @@ MgErr ReadDataSpaceData(DataSpace* ds, int32_t count, void const* bytes, int32_t
         return mgArgErr;
     MemInputBuf input(bytes, static_cast<uint32_t>(count));
     ZBDataReader reader(&input, FlattenVersionFromFlags(flags), ExecVIContext(ds->VI()), 0, kBigEndianizer);
-    // The header (entry 0) is the engine's own: no saved data is read into it.
-    for (uint32_t i = 1; i < map->GetNumEntries(); ++i) {
+    for (uint32_t i = kFirstDatum; i < map->GetNumEntries(); ++i) {
         DSTMEntry const& e = map->GetEntry(i);
         if (!TakesPart(e))
             continue;
@@ -121,7 +124,7 @@ int32_t DataSpaceFlatSize(DataSpace* ds) {
     if (!map)
         return 0;
     int64_t total = 0;
-    for (uint32_t i = 0; i < map->GetNumEntries(); ++i) {
+    for (uint32_t i = kFirstDatum; i < map->GetNumEntries(); ++i) {
         DSTMEntry const& e = map->GetEntry(i);
         uint8_t* const datum = TakesPart(e) ? DatumIn(ds, e) : nullptr;
         if (!datum)
@@ -143,7 +146,7 @@ MgErr CopyDataSpaceData(DataSpace* dst, DataSpace* src) {
         if (DSInfo const* const info = DSInfoPtr(src))
             callOffsetIndex = info->callOffsetIndex;
     ZBContext* const context = ExecVIContext(dst->VI());
-    for (uint32_t i = 0; i < map->GetNumEntries(); ++i) {
+    for (uint32_t i = kFirstDatum; i < map->GetNumEntries(); ++i) {
         DSTMEntry const& e = map->GetEntry(i);
         if (e.IsVoidData() || !((e.GetFlags() & kWholeSaved) || Selected(e).count > 0))
             continue;
