@@ -114,9 +114,10 @@ void BM_CIntCallEx(benchmark::State& state) {
     auto* const out = static_cast<int32_t*>(gSubParams[1].data);
     FirstErr first;
     int32_t input = 0;
+    // The output against the input the call was given (the count wraps).
     auto const checked = [&](char const* what, MgErr err) {
         first.Note(what, err);
-        if (!err && *out != 2 * input)
+        if (!err && *out != 2 * *in)
             first.Note("the output of sub.vi", bogusError);
     };
     CompareInBatches(
