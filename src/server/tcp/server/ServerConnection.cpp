@@ -131,7 +131,7 @@ ServerConnection::~ServerConnection() {
         if (!m_refLists[k].empty())
             DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
                 << "~ServerConnection:conn @" << static_cast<void const*>(this) << ", id=" << DbgFmtCookie(conn)
-                << kRefTexts[k].listName << static_cast<int>(m_refLists[k].size()) << " elts!";
+                << kRefTexts[k].listName << CountOf(m_refLists[k]) << " elts!";
     if (credentials)
         DSDisposeHandle(reinterpret_cast<UHandle>(credentials));
 }
@@ -146,23 +146,39 @@ void ServerConnection::CloseSelf(int32_t) {
     if (gTS.trace)
         DBPrint("ServerConnection::CloseSelf: connInfo", kLogImportant);
     for (int32_t k = 0; k < kTSRefKinds; ++k) {
-        std::vector<uint32_t> list;
+        std::vector<HeldRef> list;
         {
             std::lock_guard<std::mutex> const hold(m_refLock);
             list.swap(m_refLists[k]);
         }
-        for (uint32_t const ref : list) {
-            if (gTS.trace)
-                DebugStream(kSource, __LINE__, _rcsid_, kDPrintf) << kRefTexts[k].leftover << DbgFmtCookie(ref);
-            TSReleaseServerRef(static_cast<TSRefKind>(k), ref);
-        }
+        for (HeldRef const& held : list)
+            for (uint32_t n = 0; n < held.count; ++n) {
+                if (gTS.trace)
+                    DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
+                        << kRefTexts[k].leftover << DbgFmtCookie(held.ref);
+                TSReleaseServerRef(static_cast<TSRefKind>(k), held.ref);
+            }
     }
+}
+
+int32_t ServerConnection::CountOf(std::vector<HeldRef> const& list) {
+    uint64_t n = 0;
+    for (HeldRef const& held : list)
+        n += held.count;
+    return static_cast<int32_t>(std::min<uint64_t>(n, INT32_MAX));
 }
 
 MgErr ServerConnection::Retain(TSRefKind kind, uint32_t ref) {
     std::lock_guard<std::mutex> const hold(m_refLock);
+    auto const at = FindIn(m_refLists[kind], ref);
+    if (at != m_refLists[kind].end()) {
+        if (at->count == UINT32_MAX)
+            return mFullErr;
+        ++at->count;
+        return mgNoErr;
+    }
     try {
-        m_refLists[kind].push_back(ref);
+        m_refLists[kind].push_back({ref, 1});
     } catch (std::bad_alloc const&) {
         return mFullErr;
     }
@@ -171,23 +187,22 @@ MgErr ServerConnection::Retain(TSRefKind kind, uint32_t ref) {
 
 bool ServerConnection::Forget(TSRefKind kind, uint32_t ref) {
     std::lock_guard<std::mutex> const hold(m_refLock);
-    std::vector<uint32_t>& list = m_refLists[kind];
-    auto const at = std::find(list.begin(), list.end(), ref);
-    if (at == list.end())
+    auto const at = FindIn(m_refLists[kind], ref);
+    if (at == m_refLists[kind].end())
         return false;
-    list.erase(at);
+    if (--at->count == 0)
+        m_refLists[kind].erase(at);
     return true;
 }
 
 bool ServerConnection::Holds(TSRefKind kind, uint32_t ref) const {
     std::lock_guard<std::mutex> const hold(m_refLock);
-    std::vector<uint32_t> const& list = m_refLists[kind];
-    return std::find(list.begin(), list.end(), ref) != list.end();
+    return FindIn(m_refLists[kind], ref) != m_refLists[kind].end();
 }
 
 int32_t ServerConnection::HeldCount(TSRefKind kind) const {
     std::lock_guard<std::mutex> const hold(m_refLock);
-    return static_cast<int32_t>(m_refLists[kind].size());
+    return CountOf(m_refLists[kind]);
 }
 
 TSValidity ServerConnection::CheckMessageValidity(uint32_t id) {
@@ -229,8 +244,9 @@ void ServerConnection::DBPrint(char const* title, LogLevel level) {
       << "; zbObjRefs=" << HeldCount(kTSObjRefs);
     std::lock_guard<std::mutex> const hold(m_refLock);
     for (int32_t k : {kTSVIRefs, kTSObjRefs})
-        for (uint32_t ref : m_refLists[k])
-            s << "\n\t\t\t" << DbgFmtCookie(ref);
+        for (HeldRef const& held : m_refLists[k])
+            for (uint32_t n = 0; n < held.count; ++n)
+                s << "\n\t\t\t" << DbgFmtCookie(held.ref);
 }
 
 void ServerConnection::StoreCredentials(unsigned char const* p, uint32_t n) {

@@ -4,6 +4,7 @@
 // object the client works on.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -50,9 +51,10 @@ public:
     MgErr RetainProjRef(uint32_t ref) { return Retain(kTSProjRefs, ref); }
     MgErr RetainTargetRef(uint32_t ref) { return Retain(kTSTargetRefs, ref); }
     MgErr RetainAppRef(uint32_t ref) { return Retain(kTSAppRefs, ref); }
-    // Takes one entry of the reference off its list; false when none.
+    // Takes one hand-out of the reference back; false when none is held.
     bool Forget(TSRefKind kind, uint32_t ref);
     bool Holds(TSRefKind kind, uint32_t ref) const;
+    // The hand-outs of a kind not given back, each counted.
     int32_t HeldCount(TSRefKind kind) const;
 
     ZBContext* Context() { return app.GetContext(); }
@@ -74,11 +76,26 @@ private:
     // Takes the first n bytes at p as the credentials (none when null).
     void StoreCredentials(unsigned char const* p, uint32_t n);
 
+    // A reference and the number of times it was handed out and not given
+    // back: a client handed the same reference again and again takes one
+    // entry, not one per hand-out.
+    struct HeldRef {
+        uint32_t ref;
+        uint32_t count;
+    };
+    template <class List>
+    static auto FindIn(List& list, uint32_t ref) {
+        return std::find_if(list.begin(), list.end(), [ref](HeldRef const& held) { return held.ref == ref; });
+    }
+    // The hand-outs of a list, each counted.
+    static int32_t CountOf(std::vector<HeldRef> const& list);
+
     // Held over every use of the lists: completions run on the receive
     // thread as well as on the user-interface thread.
     mutable std::mutex m_refLock;
     TSConnectionSettings m_settings = TSReadConnectionSettings();
-    std::vector<uint32_t> m_refLists[kTSRefKinds];
+    // In the order of their first hand-out.
+    std::vector<HeldRef> m_refLists[kTSRefKinds];
 };
 
 // A registered server connection for the socket, or null (out of memory, or
