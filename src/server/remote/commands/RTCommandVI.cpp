@@ -20,6 +20,7 @@
 #include "server/remote/connections/RTConnection.h"
 #include "server/remote/connections/RTSingleStep.h"
 #include "server/remote/packets/HTPPacket.h"
+#include "server/remote/paneldata/RTPanelData.h"
 #include "vi/VirtualInstrument.h"
 
 namespace {
@@ -28,8 +29,6 @@ constexpr MgErr kNoVIErr = 1026;
 constexpr MgErr kVIStateErr = 1000;
 constexpr MgErr kNoDisplayErr = 1004;
 constexpr MgErr kNoChannelErr = 1011;
-// The smallest table offset of a data space with a front-panel object table.
-constexpr int32_t kFPTableOffset = 376;
 constexpr uint32_t kExecNibble = 0xF;
 constexpr uint32_t kExecNibbleFreeRunRefused = 4;
 
@@ -310,7 +309,7 @@ int32_t RTReqHiliteFlags(RTEmbConnection* conn, RTCommandArgs const& args) {
 
 int32_t RTClearChartHistory(RTEmbConnection*, RTCommandArgs const& args) {
     return OnVI(args, [](RTCommandArgs const& a) {
-        if (a.ds && a.ds->Header()->dcoTableOffset >= kFPTableOffset)
+        if (a.ds && HasFPObjectTable(a.ds->Header()))
             Call(Hooks().clearChartHistory, a.vi, Param(a, kHTPParams), Param(a, kHTPParams + 4));
     });
 }

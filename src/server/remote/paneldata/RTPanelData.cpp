@@ -164,6 +164,11 @@ MgErr FinishUserUpdateDCODisplayCore(DSHeader* ds, UserUpdateWords const& words,
     return mgNoErr;
 }
 
+bool HasFPObjectTable(DSHeader const* ds) {
+    constexpr int32_t kFPTableOffset = 376;
+    return ds && ds->dcoTableOffset >= kFPTableOffset;
+}
+
 void ClearChartHistoryOnHost(DSHeader* ds, int32_t dco, int32_t ddo) {
     if (DataSpace* const space = DataSpaceOf(ds))
         RTSendChartHistoryCleared(space->VI(), dco, ddo);

@@ -46,6 +46,9 @@ MgErr FinishUserUpdateDCODisplayCore(DSHeader* ds, UserUpdateWords const& words,
 
 // The data space belongs to a VI of some context.
 bool IsValidDataSpace(DSHeader* ds);
+// The data space has a front-panel object table: its table offset is 376
+// or more.
+bool HasFPObjectTable(DSHeader const* ds);
 
 // The history of chart ddo of the DCO was cleared: the host (when it shows
 // the panel) and the VI's remote panels are told.

@@ -13,6 +13,7 @@
 #include "server/remote/frontpanel/debug/FPDebugRequests.h"
 #include "server/remote/frontpanel/debug/FPDebugTransfer.h"
 #include "server/remote/frontpanel/commands/FPDownloadAck.h"
+#include "server/remote/frontpanel/commands/FPPanelRequests.h"
 #include "server/remote/frontpanel/control/FPControl.h"
 #include "server/remote/frontpanel/panelops/FPPDialogAnswers.h"
 #include "server/remote/frontpanel/commands/FPServerHandlers.h"
@@ -64,6 +65,10 @@ int32_t FPServerConnection::PerformReceived(MgErr err) {
     }
     // The debugging requests are a debugging client's only.
     if (remoteDebug && FPPDebugRequest(this, received, *body, static_cast<uint32_t>(GetAttrVectorSizeLength()))) {
+        AcknowledgeReceived(seqNo);
+        return 1;
+    }
+    if (FPPPanelRequest(this, received)) {
         AcknowledgeReceived(seqNo);
         return 1;
     }

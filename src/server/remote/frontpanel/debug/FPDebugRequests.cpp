@@ -165,15 +165,6 @@ MgErr Answer(FPServerConnection* conn, uint32_t opCode, FPPacketHeader const& re
     return Send(conn, opCode, request, result, true);
 }
 
-// The live data space of the request's VI, or null: only a VI the client
-// was given, so that it debugs no other instance's VIs.
-DSHeader* LiveDS(FPServerConnection* conn, FPPacketHeader const& request, VirtualInstrument** vi) {
-    *vi = conn->GivenVI(request.w[kFPWordViRef]);
-    DataSpace* const ds = *vi ? (*vi)->GetDataBlock() : nullptr;
-    DSHeader* const h = ds ? ds->Header() : nullptr;
-    return h && IsValidDataSpace(h) ? h : nullptr;
-}
-
 MgErr OpenPanel(FPServerConnection* conn, VirtualInstrument* vi, DSHeader* h, FPPacketHeader const& request) {
     DataSpace* const ds = vi->GetDataBlock();
     h->panelActive = 1;
@@ -183,10 +174,17 @@ MgErr OpenPanel(FPServerConnection* conn, VirtualInstrument* vi, DSHeader* h, FP
 
 }  // namespace
 
+DSHeader* FPPGivenLiveDS(FPServerConnection* conn, FPPacketHeader const& request, VirtualInstrument** vi) {
+    *vi = conn->GivenVI(request.w[kFPWordViRef]);
+    DataSpace* const ds = *vi ? (*vi)->GetDataBlock() : nullptr;
+    DSHeader* const h = ds ? ds->Header() : nullptr;
+    return h && IsValidDataSpace(h) ? h : nullptr;
+}
+
 bool FPPDebugRequest(FPServerConnection* conn, FPPacketHeader const& request, uint8_t const* tail,
                      uint32_t tailSize) {
     VirtualInstrument* vi = nullptr;
-    DSHeader* const ds = LiveDS(conn, request, &vi);
+    DSHeader* const ds = FPPGivenLiveDS(conn, request, &vi);
     if (!tail)
         tailSize = 0;
     switch (request.OpCode()) {

@@ -8,9 +8,16 @@
 
 #include "server/remote/frontpanel/packet/FPPacket.h"
 
-class FPServerConnection;
-
 #include <cstdint>
+
+class FPServerConnection;
+class VirtualInstrument;
+struct DSHeader;
+
+// The live data space of the request's VI, or null: only a VI the client
+// was given, so that it acts on no other instance's VIs. *vi is that VI
+// (null when the connection was not given the reference).
+DSHeader* FPPGivenLiveDS(FPServerConnection* conn, FPPacketHeader const& request, VirtualInstrument** vi);
 
 // Performs the request (tail: its tailSize bytes, in wire order) when it is
 // one of these: true, else false.

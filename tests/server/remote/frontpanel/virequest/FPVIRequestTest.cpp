@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "context/app/HierarchyOpen.h"
 #include "context/support/ContextChain.h"
 #include "data/support/DataServicesScope.h"
 #include "linker/linkclass/VIPurgeProtection.h"
