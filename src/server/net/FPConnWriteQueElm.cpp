@@ -32,9 +32,6 @@ enum : uint32_t {
     kFPServerObjectDataEx = 119,
 };
 
-// The word of kFPServerDDOPropOrMethCall that holds its pending reference.
-constexpr int32_t kAsyncRefParam = 11;
-
 constexpr QueuedStorage kOwned[] = {
     {kFPServerDDOPropOrMethCall, 1, QueuedStorageKind::kPtr}, {kFPServerObjectData, 3, QueuedStorageKind::kPtr},
     {kFPServerDialogOpen, 4, QueuedStorageKind::kHandle},     {kFPServerDialogOpenEx, 3, QueuedStorageKind::kHandle},
@@ -86,7 +83,7 @@ FPConnWriteQueElm::FPConnWriteQueElm(FPMsgInfo const& msg) : m_msg(msg) {}
 FPConnWriteQueElm::~FPConnWriteQueElm() {
     FreeQueuedStorage(kOwned, static_cast<int32_t>(std::size(kOwned)), m_msg.opCode, m_msg.params);
     FinishPendingRefs(m_msg);
-    uintptr_t& ref = m_msg.params[kAsyncRefParam];
+    uintptr_t& ref = m_msg.params[kFPCallAsyncRefWord];
     if (m_msg.opCode == kFPServerDDOPropOrMethCall && ref) {
         auto* const async = reinterpret_cast<AsyncRef*>(ref);
         async->Finish(0, nullptr, nullptr);

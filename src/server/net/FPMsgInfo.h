@@ -7,6 +7,10 @@
 
 // The words of the parameter area (P0 first, the word of header offset 20).
 inline constexpr int32_t kFPMsgInfoParamWords = 133;
+// The words of a property or method call (kFPServerDDOPropOrMethCall) that
+// carry the object's local reference and the call's pending reference.
+inline constexpr int32_t kFPCallLocalRefWord = 10;
+inline constexpr int32_t kFPCallAsyncRefWord = 11;
 
 struct FPMsgInfo {
     uint32_t serial;

@@ -12,6 +12,7 @@
 #include "server/remote/frontpanel/connection/FPConnectionIO.h"
 #include "server/remote/frontpanel/debug/FPDebugRequests.h"
 #include "server/remote/frontpanel/debug/FPDebugTransfer.h"
+#include "server/remote/frontpanel/commands/FPCallAnswers.h"
 #include "server/remote/frontpanel/commands/FPDownloadAck.h"
 #include "server/remote/frontpanel/commands/FPPanelRequests.h"
 #include "server/remote/frontpanel/control/FPControl.h"
@@ -84,6 +85,9 @@ int32_t FPServerConnection::PerformReceived(MgErr err) {
         break;
     case kFPClientCloseVI:
         FPPClientClosePanel(this, received.w[kFPWordViRef]);
+        break;
+    case kFPClientDDOPropOrMethCallDone:
+        FPPFinishPropOrMethCall(this, received);
         break;
     case kFPClientCloseSubVIAck:
         if (received.Arg(0) != 0)

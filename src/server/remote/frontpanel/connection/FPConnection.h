@@ -181,6 +181,18 @@ public:
     int32_t CommandAction(MgErr err) override;
     MgErr BuildPacket(FPMsgInfo& msg, uint32_t* length) override;
     MgErr SendPacket(FPMsgInfo* msg, int32_t atHead) override;
+    // The client's twin of a local object reference, or the mapping's record
+    // of the object (recipe: a ZBObjReferenceInfo): 0, or 1 when the mapping
+    // has none.
+    int32_t FindRemoteZBObjRefOrRecepe(ZBObjReference_t* local, ZBObjReference_t** remote, void* recipe) override;
+    // A property or method call on an object of a panel the client shows
+    // (kFPServerDDOPropOrMethCall; recipe: the object's mapping record). With
+    // a pending reference: 55 once queued, the reference then waiting for
+    // the client's answer; else the send's result. 64, nothing sent, while
+    // the connection closes or sends nothing, or without a reference of the
+    // VI to name it by. A failure leaves the reference to the caller.
+    int32_t SendAttrVector(DataSpace* ds, unsigned char* flat, int32_t size, void* recipe, AsyncRef* ref,
+                           int32_t arg, int32_t viRefS) override;
     MgErr FPWriteData() override;
     MgErr WriteComplete(MgErr err) override;
     // What CommandAction and BuildPacket do, defined by the dispatch
@@ -258,6 +270,10 @@ public:
     std::span<uint8_t const> ReceivedTail() const { return {*body, received.TailLength()}; }
 
 private:
+    // SendPacket, saying whether an element was made of the message (queued,
+    // or dropped as a duplicate), which then owns what the message carries.
+    MgErr Queue(FPMsgInfo* msg, int32_t atHead, bool* taken);
+
     size_t m_receivedTailBytes = 0;
     // The records whose VI resolves, with it; the others are reported.
     std::vector<std::pair<VirtualInstrument*, FPVIRefRec const*>> ResolvedVIRefs();

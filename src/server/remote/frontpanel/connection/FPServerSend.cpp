@@ -22,6 +22,12 @@ void CloseFromAnyThread(FPConnection* conn, MgErr err) {
 }  // namespace
 
 MgErr FPServerConnection::SendPacket(FPMsgInfo* msg, int32_t atHead) {
+    bool taken = false;
+    return Queue(msg, atHead, &taken);
+}
+
+MgErr FPServerConnection::Queue(FPMsgInfo* msg, int32_t atHead, bool* taken) {
+    *taken = false;
     int32_t const now = state;
     if (now == kConnClosing || now == kConnClosed)
         return ncConnClosedErr;
@@ -39,12 +45,13 @@ MgErr FPServerConnection::SendPacket(FPMsgInfo* msg, int32_t atHead) {
         if (msg->opCode == kFPServerClosePanel)
             writeQueue.RemoveVIRef(msg->viRefS, 1);
         ConnWriteQueElm* const elm = AllocNewQueElement(*msg);
-        int32_t queued = 0;
+        int32_t added = 0;
         if (!elm)
             err = mFullErr;
         else
-            writeQueue.Enqueue(elm, 1, atHead, &queued);
-        if (queued && !remoteDebug && writeQueue.Count() >= settings.queueLimit) {
+            writeQueue.Enqueue(elm, 1, atHead, &added);
+        *taken = elm != nullptr;
+        if (added && !remoteDebug && writeQueue.Count() >= settings.queueLimit) {
             DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
                 << "SendPacket: " << settings.queueLimit << " messages queued, closing";
             FPMsgInfo close;

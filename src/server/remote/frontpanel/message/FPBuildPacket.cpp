@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <mutex>
 #include <vector>
 
 #include "data/flatten/ZBDataWriter.h"
@@ -22,6 +23,8 @@
 #include "manager/report/DebugStream.h"
 #include "manager/report/FourCharCode.h"
 #include "server/panel/FPAsyncRef.h"
+#include "server/panel/FPObserver.h"
+#include "server/panel/FPObserverList.h"
 #include "server/panel/PanelHooks.h"
 #include "server/remote/frontpanel/connection/FPConnection.h"
 #include "server/remote/frontpanel/message/FPImageBuilder.h"
@@ -259,6 +262,7 @@ private:
     }
     MgErr Alert(uint32_t* tailLength);
     MgErr Vector(uint32_t* tailLength);
+    void KeepPendingCall();
     MgErr Words(std::initializer_list<uint32_t> words, void const* block, uint32_t blockSize, uint32_t* tailLength);
     MgErr VIState();
     MgErr DbgVIState(bool full, uint32_t* tailLength);
@@ -347,7 +351,27 @@ MgErr Builder::Vector(uint32_t* tailLength) {
         SetALong(out, static_cast<int32_t>(Word(m_msg.params[i])));
     SetALong(out, 0);
     *tailLength = size + 24;
+    KeepPendingCall();
     return mgNoErr;
+}
+
+// The call waits for the answer of a client that controls the panel, under
+// this message's sequence number; a call to any other client is finished
+// with no result when the message goes.
+void Builder::KeepPendingCall() {
+    uintptr_t& word = m_msg.params[kFPCallAsyncRefWord];
+    VirtualInstrument* const vi = word ? VI() : nullptr;
+    if (!vi)
+        return;
+    {
+        std::lock_guard<std::recursive_mutex> const hold(ObserversListRights());
+        FPObserver* const observer = FindRemoteFPObserver(vi, &m_conn);
+        if (!observer || !observer->Answers())
+            return;
+    }
+    void* const local = RefWord<void>(Word(m_msg.params[kFPCallLocalRefWord]));
+    if (m_conn.CallRefs().Add(reinterpret_cast<AsyncRef*>(word), m_header.SeqNo(), local, vi) == mgNoErr)
+        word = 0;
 }
 
 MgErr Builder::VIState() {

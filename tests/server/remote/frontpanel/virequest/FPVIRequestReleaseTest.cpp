@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "manager/net/TCPConnections.h"
 #include "editor/events/EventPosting.h"
 #include "linker/linkclass/VILinkObj.h"
 #include "linker/linkobj/LinkObjWatcher.h"
