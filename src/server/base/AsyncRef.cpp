@@ -31,10 +31,14 @@ std::string FnPtr(F f) {
 
 namespace {
 
+// 0 names no request, and a server's refusals of a greeting or of
+// credentials carry 11: no request is given either.
+constexpr uint32_t kRefusalId = 11;
+
 uint32_t NextRequestId() {
     static std::atomic<uint32_t> last{0};
     uint32_t id = 0;
-    while (id == 0)
+    while (id == 0 || id == kRefusalId)
         id = last.fetch_add(1, std::memory_order_relaxed) + 1;
     return id;
 }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "server/base/AsyncRef.h"
 #include "support/CapturedReports.h"
@@ -41,6 +42,21 @@ std::atomic<int> g_calls{0};
 
 void Count(MethAsyncRef*, void*) {
     g_calls.fetch_add(1);
+}
+
+// Request ids name one waiting request each: never 0, and never 11, which a
+// server's refusals carry.
+TEST(AsyncRefTest, RequestIdsAreNeverZeroOrTheRefusalsId) {
+    std::vector<uint32_t> ids;
+    for (int i = 0; i < 64; ++i)
+        ids.push_back(TestPropRef().requestId);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        EXPECT_NE(ids[i], 0u);
+        EXPECT_NE(ids[i], 11u);
+        if (i) {
+            EXPECT_GT(ids[i], ids[i - 1]);
+        }
+    }
 }
 
 TEST(AsyncRefTest, FinishesOnceAndCallsOnce) {
