@@ -13,6 +13,8 @@ static const char _rcsid_[] = "";
 namespace {
 
 constexpr char kSource[] = "server/tcpserver";
+// The oldest protocol version this client speaks.
+constexpr int32_t kOldestPeerVersion = 5;
 
 // Finishes the request with err and the detail, and deletes it.
 void Fail(AsyncRef* ref, int32_t err, unsigned char const* detail) {
@@ -89,6 +91,27 @@ AsyncRef* ClientConnection::TakeWaiting(uint32_t uniqueId) {
     return nullptr;
 }
 
+// The server's answer settles the version only once, and only to one this
+// client speaks; any other ends the connection with 1037.
+int32_t ClientConnection::TakeGreeting() {
+    if (greetingDone) {
+        DebugStream(kSource, __LINE__, _rcsid_, kDPrintf) << "ClientConnection::TakeGreeting: greeting answered again";
+        return 1;
+    }
+    auto const version = static_cast<int32_t>(header.uniqueId);
+    if (header.uniqueId > static_cast<uint32_t>(kTSProtocolVersion) || version < kOldestPeerVersion) {
+        DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
+            << "ClientConnection::TakeGreeting: no common protocol version, server says " << header.uniqueId;
+        TSCloseConnection(this, kTSNoCommonVersionErr);
+        return 0;
+    }
+    peerVersion = version;
+    StartPolling();
+    greetingDone = 1;
+    FinishGreetingWaiters(app);
+    return 1;
+}
+
 TSValidity ClientConnection::CheckMessageValidity(uint32_t id) {
     return TSCheckValidity(id, greetingDone != 0, kTSServerSaysHeaveno, kTSMsgToClient);
 }
@@ -101,11 +124,7 @@ void ClientConnection::LogHeader(LogLevel level, char const* text, TSMessageHead
 int32_t ClientConnection::HandleCompletedMessageSelf() {
     switch (header.msgId) {
     case kTSServerSaysHeaveno:
-        peerVersion = static_cast<int32_t>(header.uniqueId);
-        StartPolling();
-        greetingDone = 1;
-        FinishGreetingWaiters(app);
-        return 1;
+        return TakeGreeting();
     case kTSServerBye:
         TSCloseConnection(this, 1);
         return 0;

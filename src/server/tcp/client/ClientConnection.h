@@ -47,4 +47,6 @@ private:
     void FailWaiting(int32_t err, unsigned char const* detail);
     // The waiting request the unique id names, taken off the list; null.
     AsyncRef* TakeWaiting(uint32_t uniqueId);
+    // The server's answer to the greeting: 0 when it closed the connection.
+    int32_t TakeGreeting();
 };

@@ -66,11 +66,11 @@ void PropAsyncRef::ProxifyValues(ClientConnection* c) {
         ZBObjParamRec& rec = entries[i];
         if (!(rec.flags & ZBObjParamRec::kGet) || !(RecordFlags(rec) & kMayHoldRefs))
             continue;
-        if (MgErr const err = ProxifyRecord(rec, context, c)) {
+        // The entries after a failed one are made local all the same: none
+        // keeps a number of the other engine's.
+        if (MgErr const err = ProxifyRecord(rec, context, c))
             DebugStream("server/tcpserver", __LINE__, _rcsid_, kDPrintf)
                 << "PropAsyncRef::Finish:VisitAllObjRefs returned err " << err;
-            return;
-        }
     }
 }
 

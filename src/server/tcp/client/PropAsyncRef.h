@@ -27,8 +27,8 @@ public:
     void Own(std::vector<ZBObjParamRec> records);
 
 private:
-    // The references in the values read replaced by local ones; a failure
-    // is logged and ends the walk, the reply's result stands.
+    // The references in the values read replaced by local ones; one that
+    // cannot be made local is cleared and logged, the reply's result stands.
     void ProxifyValues(ClientConnection* c);
     uint64_t RecordFlags(ZBObjParamRec const& rec) const;
 

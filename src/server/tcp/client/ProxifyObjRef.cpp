@@ -96,16 +96,25 @@ bool IsAClassOf(int32_t classId, uint16_t of) {
     return classId > 0 && classId <= 0xFFFF && ZBObjClassIsA(static_cast<uint16_t>(classId), of);
 }
 
-// The walk hands each reference word to the connection's proxifier.
+// The walk hands each reference word to the connection's proxifier. A word
+// it cannot make local is cleared, so that no number of the other engine's
+// is left to name a reference of this one, and the walk goes on.
 struct ProxifyWalk {
     ConnProxifyingProc proc;
     void* context;
     Connection* conn;
+    MgErr firstErr = mgNoErr;
 };
 
 MgErr WalkStep(void* ref, TDR const& type, void* walk, ConnInfo*) {
-    auto const* const w = static_cast<ProxifyWalk const*>(walk);
-    return w->proc(static_cast<uint32_t*>(ref), type, w->context, w->conn);
+    auto* const w = static_cast<ProxifyWalk*>(walk);
+    auto* const word = static_cast<uint32_t*>(ref);
+    if (MgErr const err = w->proc(word, type, w->context, w->conn)) {
+        *word = 0;
+        if (w->firstErr == mgNoErr)
+            w->firstErr = err;
+    }
+    return mgNoErr;
 }
 
 }  // namespace
@@ -162,7 +171,8 @@ MgErr ProxifyValue(TDR const& type, void* data, ProxifyContext const& context, C
     if (!proc)
         return mgNotSupported;
     ProxifyWalk walk{proc, const_cast<ProxifyContext*>(&context), conn};
-    return VisitAllObjRefs(type, data, WalkStep, &walk, nullptr, 0);
+    MgErr const err = VisitAllObjRefs(type, data, WalkStep, &walk, nullptr, 0);
+    return err != mgNoErr ? err : walk.firstErr;
 }
 
 MgErr ProxifyRecord(ZBObjParamRec& rec, ProxifyContext const& context, Connection* conn) {

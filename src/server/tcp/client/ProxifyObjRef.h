@@ -65,8 +65,9 @@ void LogVIRefProxy(uint32_t remote);
 MgErr MappedObjRef(ZBObjReferenceInfo const& info, uint16_t classId, VirtualInstrument* ownerVI, uint32_t* local);
 
 // Every reference in the value of the type (null data: nothing) made local
-// by the connection's own proxifier; the first failure, 53 for a
-// connection kind that has none.
+// by the connection's own proxifier; one it cannot make local becomes 0.
+// The first failure, 53 for a connection kind that has none (the value
+// left as it came).
 MgErr ProxifyValue(TDR const& type, void* data, ProxifyContext const& context, Connection* conn);
 
 // The value of a record that came back (a get or returned parameter with

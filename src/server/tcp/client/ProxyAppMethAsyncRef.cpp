@@ -59,13 +59,10 @@ void ProxyAppMethAsyncRef::ProxifyOutputs(ClientConnection* c) {
     if (!params || !MethTestFlags(static_cast<int32_t>(classId), selector, 0, kMayHoldRefs))
         return;
     ProxifyContext const context{dynamic_cast<ProxyApp*>(owner), ownerVI};
-    for (int32_t i = 0; i < paramCount; ++i) {
-        if (MgErr const err = ProxifyRecord(params[i], context, c)) {
+    for (int32_t i = 0; i < paramCount; ++i)
+        if (MgErr const err = ProxifyRecord(params[i], context, c))
             DebugStream("server/tcpserver", __LINE__, _rcsid_, kDPrintf)
                 << "ProxifyMethodOutputs:VisitAllObjRefs returned err " << err;
-            return;
-        }
-    }
 }
 
 void ProxyAppMethAsyncRef::DBPrint(char const* prefix) {

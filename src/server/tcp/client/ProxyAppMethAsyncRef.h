@@ -30,8 +30,8 @@ public:
 
 private:
     // The references in the outputs read replaced by local ones, for a
-    // method whose outputs may hold them; a failure is logged and ends the
-    // walk, the reply's result stands.
+    // method whose outputs may hold them; one that cannot be made local is
+    // cleared and logged, the reply's result stands.
     void ProxifyOutputs(ClientConnection* c);
 
     std::vector<ZBObjParamRec> m_owned;

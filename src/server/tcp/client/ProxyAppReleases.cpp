@@ -41,8 +41,12 @@ void DropObjPair(ClientConnection* conn, ZBObjReference_t local, bool tell) {
 }  // namespace
 
 MgErr ProxyApp::Release(VIRef* ref) {
-    if (m_connInfo && !(ref->flags & kViroRemoteRunDone))
-        if (uint32_t const remote = m_connInfo->refPairs.vis.FindRemote(ref->cookie, true))
+    // A remote Run that disposed of the reference has let the server's twin
+    // go already; the pair goes all the same, or it would name this cookie
+    // once freed.
+    if (m_connInfo)
+        if (uint32_t const remote = m_connInfo->refPairs.vis.FindRemote(ref->cookie, true);
+            remote && !(ref->flags & kViroRemoteRunDone))
             TSSendMessage(m_connInfo, kTSReleaseRef, remote, nullptr);
     if (m_viroRefCount > 0)
         --m_viroRefCount;

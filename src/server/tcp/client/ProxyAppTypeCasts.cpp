@@ -21,7 +21,7 @@ MgErr SendTypeCast(ProxyApp* proxy, CRefPairBase& pairs, uint32_t local, TDR con
     uint32_t const remote = pairs.FindRemote(local, false);
     if (!remote)
         return mgArgErr;
-    auto* const ref = new (std::nothrow) TypeCastAsyncRef(proxy, local, remote);
+    auto* const ref = new (std::nothrow) TypeCastAsyncRef(proxy, local, remote, msgId);
     if (!ref)
         return mFullErr;
     ClientConnection* const conn = proxy->m_connInfo;

@@ -15,4 +15,7 @@ MgErr ProxySendReset(ProxyApp* proxy, VIReference_t localVIRef);
 // The reset of the proxy callee's data space with a remote call pending: on
 // the connection of the proxy that owns the call's VI reference; 1 without
 // a pending call, 42 when its reference is not a remote application's.
+// Called on another thread, the reset is posted to the user-interface
+// thread, which alone touches the proxy and its connection, and goes out
+// there while the call still waits; the post's result is returned.
 MgErr TSPxCalleeSendReset(DSHeader* ds);

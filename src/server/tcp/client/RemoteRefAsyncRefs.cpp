@@ -25,6 +25,18 @@ uint32_t ReplyRef(ClientConnection* c, AppRefCore* owner) {
     return TSReadInt(r, &ref) ? static_cast<uint32_t>(ref) : 0;
 }
 
+// The release of a reference of the kind the cast message casts.
+uint32_t ReleaseOfCast(uint32_t castMsg) {
+    switch (castMsg) {
+    case kTSVITypeCastObjSend:
+        return kTSReleaseRef;
+    case kTSTypeCastZBTargetRefSend:
+        return kTSReleaseZBTargetRef;
+    default:
+        return kTSReleaseObjRef;
+    }
+}
+
 std::string Hex(uintptr_t p) {
     char text[24];
     std::snprintf(text, sizeof text, "0x%0*" PRIxPTR, static_cast<int>(2 * sizeof(void*)), p);
@@ -83,13 +95,15 @@ void TypeCastAsyncRef::Finish(int err, unsigned char* errText, void* conn) {
         return;
     if (err == 0 && conn) {
         auto* const c = static_cast<ClientConnection*>(conn);
-        uint32_t const answered = ReplyRef(c, owner);
-        if (answered == remoteRef) {
+        bool const answer = castMsg <= kTSLastMessage &&
+                            c->header.msgId == static_cast<uint32_t>(gMsgProp[castMsg].replyId);
+        uint32_t const answered = answer ? ReplyRef(c, owner) : 0;
+        if (answer && answered == remoteRef) {
             cRef = lRef;
         } else {
             // A new reference of the server's, which this client does not take.
             if (answered != 0)
-                TSSendMessage(c, kTSReleaseObjRef, answered, nullptr);
+                TSSendMessage(c, ReleaseOfCast(castMsg), answered, nullptr);
             cRef = 0;
             error = kMismatchErr;
         }

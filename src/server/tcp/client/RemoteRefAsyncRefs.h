@@ -42,12 +42,14 @@ public:
 
 class TypeCastAsyncRef final : public AsyncRef, public AsyncCallback<TypeCastAsyncRef> {
 public:
-    TypeCastAsyncRef(AppRefCore* owner, uint32_t local, uint32_t remote)
-        : AsyncRef(owner), lRef(local), remoteRef(remote) {}
+    // request: the cast's message (30 objects, 56 VIs, 51 targets).
+    TypeCastAsyncRef(AppRefCore* owner, uint32_t local, uint32_t remote, uint32_t request = kTSTypeCastObjSend)
+        : AsyncRef(owner), lRef(local), remoteRef(remote), castMsg(request) {}
     void UserCancel() override { CancelCallback(); }
-    // The same remote reference back: the result is the local one. Another:
-    // the server's new reference is released there (34), the result is 0
-    // and the error 42.
+    // The cast's answer with the same remote reference: the result is the
+    // local one. With another: the server's new reference is released there
+    // by the release of its kind (34, 7 or 53), the result is 0 and the
+    // error 42. Another message under the cast's id: 42.
     void Finish(int err, unsigned char* errText, void* conn) override;
     char const* GetClassString() const override { return "TypeCastAsyncRef"; }
     void DBPrint(char const* prefix) override;
@@ -55,6 +57,7 @@ public:
     uint32_t lRef;
     uint32_t remoteRef;
     uint32_t cRef = 0;
+    uint32_t const castMsg;
 
     friend class AsyncCallback<TypeCastAsyncRef>;
 };

@@ -1,8 +1,8 @@
 // References inside a scripted server's property replies: application,
 // VI and object references of that engine become local ones paired with
 // theirs (the same remote object twice: one local reference); a project
-// reference, or an object with no VI to live on, leaves the value alone
-// and the reply's result standing.
+// reference, or an object with no VI to live on, is cleared in the value
+// and leaves the reply's result standing.
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -348,9 +348,10 @@ struct Refused {
     MgErr logged;
 };
 
-// The value stays the other engine's and the read's result stands; the
-// failure is logged.
-TEST_F(ProxifiedRefsTest, AReferenceThatCannotBeMadeLocalLeavesTheValueAndTheResult) {
+// The value is cleared, so that the other engine's number cannot name a
+// reference of this engine; the read's result stands and the failure is
+// logged.
+TEST_F(ProxifiedRefsTest, AReferenceThatCannotBeMadeLocalIsClearedAndTheResultStands) {
     for (Refused const& c : {Refused{"a project reference", 74, 53}, Refused{"a target reference", 91, 53},
                              Refused{"an object with no VI to live on", 22, 1}}) {
         SCOPED_TRACE(c.what);
@@ -365,13 +366,70 @@ TEST_F(ProxifiedRefsTest, AReferenceThatCannotBeMadeLocalLeavesTheValueAndTheRes
         Go({Reply(kTSAppAttrVectorReturn, uid, type, 0x91)});
         ASSERT_TRUE(Pump([&] { return done.calls != 0; }));
         EXPECT_EQ(done.err, mgNoErr);
-        EXPECT_EQ(value, 0x91u);
+        EXPECT_EQ(value, 0u);
         EXPECT_TRUE(m_reports.contains("PropAsyncRef::Finish:VisitAllObjRefs returned err " +
                                        std::to_string(c.logged)));
         EXPECT_EQ(proxy->m_connInfo->refPairs.objs.Count(), 0);
         Close();
         m_server.reset();
     }
+}
+
+// An entry whose reference cannot be made local does not end the others':
+// a later entry's reference is still made local, so that no value keeps a
+// number of the other engine's.
+TEST_F(ProxifiedRefsTest, AnEntryAfterOneThatCannotBeMadeLocalIsStillMadeLocal) {
+    constexpr uint32_t kRemoteProject = 0x91;
+    constexpr uint32_t kRemoteApp = 0x71;
+    ProxyApp* const proxy = Connect();
+    ASSERT_NE(proxy, nullptr);
+    TDR const projectType = TDRZBObjRefnum(74);
+    TDR const appType = TDRZBObjRefnum(1);
+    uint32_t values[2] = {};
+    TDR const* const types[2] = {&projectType, &appType};
+    std::vector<ZBObjParamRec> recs(2);
+    for (int i = 0; i < 2; ++i) {
+        recs[i].flags = ZBObjParamRec::kGet | kOwnFlags;
+        recs[i].extra = kMayHoldRefs;
+        recs[i].sel.selector = kSelector;
+        recs[i].type = const_cast<TDR*>(types[i]);
+        recs[i].data = &values[i];
+    }
+    auto* const ref = new PropAsyncRef(proxy, 1, 2, recs.data(), nullptr);
+    AsyncRefListAppend(proxy, ref);
+    Done done;
+    ref->SetCallback(
+        [](PropAsyncRefBase* r, void* data) {
+            auto* const d = static_cast<Done*>(data);
+            d->err = r->error;
+            d->calls.fetch_add(1);
+        },
+        &done);
+    Bytes body = Words({2, 0, 0});
+    uint32_t const remotes[2] = {kRemoteProject, kRemoteApp};
+    for (int i = 0; i < 2; ++i) {
+        wire::Bytes const value = WriteBody([&](TCPServerPacket& p) {
+            p.PutTypeDescriptor(*types[i], 0);
+            p.PutData(&remotes[i], *types[i]);
+            p.Align2();
+        });
+        Bytes const entry = Words({1, static_cast<uint32_t>(kSelector), static_cast<uint32_t>(value.size())});
+        body.insert(body.end(), entry.begin(), entry.end());
+        body.insert(body.end(), value.begin(), value.end());
+    }
+    body.push_back(0);
+    Bytes reply = Words({0, kTSAppAttrVectorReturn, ref->requestId, static_cast<uint32_t>(body.size())});
+    reply.insert(reply.end(), body.begin(), body.end());
+    Go({reply});
+    ASSERT_TRUE(Pump([&] { return done.calls != 0; }));
+    EXPECT_EQ(done.err, mgNoErr);
+    EXPECT_EQ(values[0], 0u) << "the project reference is cleared";
+    EXPECT_TRUE(m_reports.contains("PropAsyncRef::Finish:VisitAllObjRefs returned err 53"));
+    ASSERT_NE(values[1], kRemoteApp);
+    EXPECT_EQ(ResolveZBAppRef(values[1]), proxy);
+    EXPECT_EQ(proxy->m_connInfo->refPairs.apps.FindRemote(values[1], false), kRemoteApp);
+    EXPECT_EQ(ZBAppRefRelease(RefWord<ZBAppReference_t>(values[1])), mgNoErr);
+    Close();
 }
 
 }  // namespace ZB_FILE_LOCAL

@@ -1,7 +1,8 @@
 // Which proxifier makes a reply's references local is the connection's
 // choice: the walk hands it each 32-bit reference word in place, with the
-// caller's context; a connection kind without one refuses (53) and leaves
-// the value; the VI server's client connection chooses its own.
+// caller's context, and clears a word it refuses; a connection kind without
+// one refuses (53) and leaves the value; the VI server's client connection
+// chooses its own.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -93,7 +94,10 @@ TEST_F(ProxifyingProcTest, TheConnectionsProxifierGetsEachReferenceWordInPlace) 
     EXPECT_EQ(Get(data, c.GetEltOffset(2, 0)), 0xA5A5A5A5u);
 }
 
-TEST_F(ProxifyingProcTest, TheProxifiersFailureEndsTheWalk) {
+// A reference the proxifier cannot make local is cleared rather than left
+// holding the other engine's number, which could name a reference of this
+// engine; the rest are still made local, and the first failure answers.
+TEST_F(ProxifyingProcTest, AReferenceTheProxifierRefusesIsClearedAndTheWalkGoesOn) {
     TDWCluster w;
     for (int i = 0; i < 4; ++i)
         ASSERT_EQ(w.AppendEltTD(TDRZBObjRefnum(22)), mgNoErr);
@@ -102,11 +106,11 @@ TEST_F(ProxifyingProcTest, TheProxifiersFailureEndsTheWalk) {
     ASSERT_EQ(type.DataSizeCore(0), static_cast<int32_t>(sizeof words));
     PeerConnection conn(0x7F000001, Offsetting);
     EXPECT_EQ(ProxifyValue(type, words, ProxifyContext{}, &conn), 77);
-    EXPECT_EQ(gHanded.words.size(), 3u);
+    EXPECT_EQ(gHanded.words.size(), 4u);
     EXPECT_EQ(words[0], 0x1001u);
     EXPECT_EQ(words[1], 0x1002u);
-    EXPECT_EQ(words[2], 3u) << "left as it was";
-    EXPECT_EQ(words[3], 4u) << "not reached";
+    EXPECT_EQ(words[2], 0u) << "refused: cleared";
+    EXPECT_EQ(words[3], 0x1004u) << "still made local";
 }
 
 TEST_F(ProxifyingProcTest, AConnectionKindWithoutProxifierLeavesTheValue) {

@@ -28,7 +28,9 @@
 #include "server/tcp/RemoteCallTestSupport.h"
 #include "server/tcp/client/RemoteGetVIAsyncRef.h"
 #include "server/tcp/client/RemoteRefAsyncRefs.h"
+#include "server/tcp/connection/TSSocketCalls.h"
 #include "server/tcp/message/TSBodyFields.h"
+#include "server/tcp/message/TSMessage.h"
 #include "server/tcp/server/ServerConnection.h"
 #include "server/tcp/VIServerRequestsSupport.h"
 #include "server/vis/dispatch/ZBObjRef.h"
@@ -567,6 +569,79 @@ TEST_F(RemoteAppLoopbackTest, AResetDuringARemoteCallResumesTheCaller) {
         EXPECT_EQ(harness->call->error, 1039);
         EXPECT_EQ(harness->values[2], -1);
         EXPECT_EQ(PxCalleeSendReset(harness->h), mgArgErr) << "no call pending: nothing sent";
+        mode = kFinish;
+    }
+    CloseApp();
+}
+
+// While it lives, the threads on which reset messages (9) are written.
+class ResetWriteThreads {
+public:
+    ResetWriteThreads() : m_calls(GetTSSocketCalls()) {
+        Forward() = m_calls.write;
+        GetTSSocketCalls().write = Write;
+    }
+    ~ResetWriteThreads() {
+        GetTSSocketCalls() = m_calls;
+        std::lock_guard<std::mutex> const hold(Lock());
+        Seen().clear();
+    }
+    ResetWriteThreads(ResetWriteThreads const&) = delete;
+    ResetWriteThreads& operator=(ResetWriteThreads const&) = delete;
+    std::vector<std::thread::id> Threads() const {
+        std::lock_guard<std::mutex> const hold(Lock());
+        return Seen();
+    }
+
+private:
+    static MgErr Write(MagicCookie_t conn, void const* buffer, int32_t* count, int32_t timeout, NCCompletionProc proc,
+                       uintptr_t arg) {
+        auto const* const b = static_cast<unsigned char const*>(buffer);
+        if (count && *count >= 8 && b[4] == 0 && b[5] == 0 && b[6] == 0 && b[7] == kTSResetDownSend) {
+            std::lock_guard<std::mutex> const hold(Lock());
+            Seen().push_back(std::this_thread::get_id());
+        }
+        return Forward()(conn, buffer, count, timeout, proc, arg);
+    }
+    using WriteCall = decltype(TSSocketCalls::write);
+    static WriteCall& Forward() {
+        static WriteCall forward = nullptr;
+        return forward;
+    }
+    static std::mutex& Lock() {
+        static std::mutex lock;
+        return lock;
+    }
+    static std::vector<std::thread::id>& Seen() {
+        static std::vector<std::thread::id> seen;
+        return seen;
+    }
+
+    TSSocketCalls const m_calls;
+};
+
+// A reset made on an execution thread (a VI aborted there) is posted: the
+// reset message is written on the user-interface thread, which alone
+// touches the proxy's connection, and the call ends as above.
+TEST_F(RemoteAppLoopbackTest, AResetOnAnotherThreadIsSentFromTheInterfaceThread) {
+    ResetWriteThreads const writes;
+    ProxyApp* proxy = nullptr;
+    {
+        std::unique_ptr<RemoteCallHarness> const harness = AdderCall(&proxy);
+        ASSERT_NE(harness, nullptr);
+        harness->values[2] = -1;
+        mode = kHold;
+        size_t const before = m_behavior->started.size();
+        ASSERT_TRUE(harness->Start());
+        ASSERT_TRUE(Pump([&] { return m_behavior->started.size() > before; })) << "the server runs the call";
+        MgErr sent = -1;
+        std::thread exec([&] { sent = PxCalleeSendReset(harness->h); });
+        exec.join();
+        EXPECT_EQ(sent, mgNoErr);
+        ASSERT_TRUE(Pump([&] { return harness->call->pending == nullptr; }));
+        EXPECT_TRUE(harness->Resumed());
+        EXPECT_EQ(harness->call->error, 1039);
+        EXPECT_EQ(writes.Threads(), std::vector<std::thread::id>{std::this_thread::get_id()});
         mode = kFinish;
     }
     CloseApp();

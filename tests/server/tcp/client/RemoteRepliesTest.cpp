@@ -12,6 +12,7 @@
 #include "server/tcp/client/PropAsyncRef.h"
 #include "server/tcp/client/RemoteRefAsyncRefs.h"
 #include "server/tcp/RemoteAppTestSupport.h"
+#include "server/tcp/message/TSMessage.h"
 #include "support/LStrTestSupport.h"
 #include "wire/VIServerBodies.h"
 
@@ -246,6 +247,65 @@ TEST_F(RemoteRepliesTest, ATypeCastAnsweredWithAnotherReferenceFailsAndReleasesI
     EXPECT_EQ(err, 42);
     Close();
     EXPECT_EQ(m_after, Words({0, 34, 0x9001, 0})) << "one release of the server's new reference";
+}
+
+struct CastCase {
+    char const* what;
+    uint32_t request;
+    uint32_t reply;
+    uint32_t release;
+};
+
+// The server's new reference is released by the release of its kind, never
+// as an object reference of the same number.
+TEST_F(RemoteRepliesTest, ACastAnsweredWithAnotherReferenceReleasesItAsItsOwnKind) {
+    for (CastCase const& c : {CastCase{"a VI reference", kTSVITypeCastObjSend, 57, kTSReleaseRef},
+                              CastCase{"a target reference", kTSTypeCastZBTargetRefSend, 52, kTSReleaseZBTargetRef}}) {
+        SCOPED_TRACE(c.what);
+        m_go = false;
+        m_release = false;
+        m_after.clear();
+        ProxyApp* const proxy = Connect(false, 16);
+        ASSERT_NE(proxy, nullptr);
+        auto* const cast = new TypeCastAsyncRef(proxy, 0x51, 0x9000, c.request);
+        AsyncRefListAppend(proxy, cast);
+        MgErr err = -1;
+        cast->SetCallback([](TypeCastAsyncRef* ref, void* data) { *static_cast<MgErr*>(data) = ref->error; }, &err);
+        Go({RefReply(c.reply, cast->requestId, 0x9001)});
+        ASSERT_TRUE(Pump([&] { return err != -1; }));
+        EXPECT_EQ(err, 42);
+        Close();
+        EXPECT_EQ(m_after, Words({0, c.release, 0x9001, 0}));
+        m_server.reset();
+    }
+}
+
+// Another message under the cast's id is no answer: the cast fails and the
+// word it holds is released as nothing.
+TEST_F(RemoteRepliesTest, AnotherMessageUnderACastsIdFailsItAndReleasesNothing) {
+    ProxyApp* const proxy = Connect(false, 16);
+    ASSERT_NE(proxy, nullptr);
+    auto* const cast = new TypeCastAsyncRef(proxy, 0x51, 0x9000);
+    AsyncRefListAppend(proxy, cast);
+    MgErr err = -1;
+    uint32_t result = 7;
+    struct Seen {
+        MgErr* err;
+        uint32_t* result;
+    } seen{&err, &result};
+    cast->SetCallback(
+        [](TypeCastAsyncRef* ref, void* data) {
+            auto* const s = static_cast<Seen*>(data);
+            *s->result = ref->cRef;
+            *s->err = ref->error;
+        },
+        &seen);
+    Go({RefReply(21, cast->requestId, 0x9000)});
+    ASSERT_TRUE(Pump([&] { return err != -1; }));
+    EXPECT_EQ(err, 42);
+    EXPECT_EQ(result, 0u);
+    Close();
+    EXPECT_EQ(m_after, Words({0, kTSClientBye, 0, 0})) << "the goodbye, no release";
 }
 
 TEST_F(RemoteRepliesTest, AnOpenedObjectReferenceIsPairedAndAFailedOneLeavesNoPair) {
