@@ -14,6 +14,7 @@
 #include "manager/net/TCPConnections.h"
 #include "manager/numeric/ByteOrder.h"
 #include "server/base/AsyncRef.h"
+#include "server/base/TestCallRef.h"
 #include "server/net/RTConnWriteQueElm.h"
 #include "server/panel/RZBObjectReferenceMapping.h"
 #include "server/remote/RTHostVINoticeFixture.h"
@@ -30,20 +31,6 @@ namespace ZB_FILE_LOCAL {
 using namespace rthostvi;
 
 constexpr int32_t kNotAnswered = -1;
-
-// Records how it was finished; counts its deletion.
-class TestCall final : public AsyncRef {
-public:
-    explicit TestCall(int32_t* finished, int* deleted) : AsyncRef(nullptr), m_finished(finished), m_deleted(deleted) {}
-    ~TestCall() override { ++*m_deleted; }
-    void UserCancel() override {}
-    void Finish(int err, unsigned char*, void*) override { *m_finished = err; }
-    char const* GetClassString() const override { return "TestCall"; }
-
-private:
-    int32_t* m_finished;
-    int* m_deleted;
-};
 
 struct SentCall {
     wire::HTPHeader header;

@@ -10,6 +10,7 @@
 #include "manager/memory/MemoryManager.h"
 #include "manager/numeric/ByteOrder.h"
 #include "server/base/AsyncRef.h"
+#include "server/base/TestCallRef.h"
 #include "server/panel/FPObserver.h"
 #include "server/panel/FPObserverList.h"
 #include "server/panel/RZBObjectReferenceMapping.h"
@@ -25,20 +26,6 @@ constexpr VIReference_t kRef = 0x100D00;
 constexpr ZBObjReference_t kLocal = 0x4711;
 constexpr uint32_t kTwin = 0x5150;
 constexpr int32_t kNotFinished = -1;
-
-// Records how it was finished and that it was deleted.
-class TestCall final : public AsyncRef {
-public:
-    TestCall(int32_t* finished, int* deleted) : AsyncRef(nullptr), m_finished(finished), m_deleted(deleted) {}
-    ~TestCall() override { ++*m_deleted; }
-    void UserCancel() override {}
-    void Finish(int err, unsigned char*, void*) override { *m_finished = err; }
-    char const* GetClassString() const override { return "TestCall"; }
-
-private:
-    int32_t* m_finished;
-    int* m_deleted;
-};
 
 Bytes BigEndianWords(std::vector<uint32_t> const& words) {
     Bytes out(4 * words.size());
