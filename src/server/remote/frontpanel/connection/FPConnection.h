@@ -245,7 +245,8 @@ public:
     std::atomic<int32_t> sendingAllowed{1};
     std::atomic<int32_t> writePending{0};
     FPStallStamp writeStall;
-    // Milliseconds of the last received message.
+    // Milliseconds of the last message received once the client was
+    // admitted (of the connection's making before).
     uint32_t lastActivityMs;
     // The messages received, for the tests and fuzz targets of the
     // dispatch: the latest kReceivedKept, fewer where their tails together
