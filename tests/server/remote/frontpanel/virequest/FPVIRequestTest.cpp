@@ -252,4 +252,21 @@ TEST_F(FPVIRequestShownTest, ARequestByAReferenceTheClientWasNotGivenIsRefusedWi
     VIRefRelease(other);
 }
 
+// A VI whose image cannot be made (here: no file to read it from) is
+// refused with 1348 in answer to the request, and the reference opened for
+// the image goes: it stayed until the connection closed, one more for each
+// request, and the refusal answered no request.
+TEST_F(FPVIRequestShownTest, AVIWhoseImageCannotBeMadeIsRefusedWith1348AndKeepsNoClientReference) {
+    VirtualInstrument* const lost = NewVI("lost.vi");
+    lost->SetVIPath(nullptr);
+    wire::FPPClient client;
+    FPServerConnection* const conn = ConnectOpened(client);
+    ASSERT_NE(conn, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Request(client, "lost.vi"), kFPErrVIGeneral) << i;
+        EXPECT_EQ(RefCount(lost), 0) << i;
+        EXPECT_EQ(conn->GetOpenVIRefCount(), 0) << i;
+    }
+}
+
 }  // namespace ZB_FILE_LOCAL
