@@ -17,6 +17,7 @@
 #include "server/remote/frontpanel/debug/FPDebugTransfer.h"
 #include "server/remote/frontpanel/commands/FPServerHandlers.h"
 #include "server/remote/frontpanel/debug/RDProtocolGlobals.h"
+#include "server/remote/frontpanel/panelops/FPPControl.h"
 #include "server/remote/frontpanel/panelops/FPPDCOValues.h"
 #include "server/remote/paneldata/RTPanelData.h"
 #include "server/vis/dispatch/ZBObjRef.h"
@@ -89,13 +90,20 @@ void MapObjectReferences(FPServerConnection* conn, VirtualInstrument* vi) {
     }
 }
 
-void Failed(FPServerConnection* conn, FPPacketHeader const& header) {
+void Failed(FPServerConnection* conn, VirtualInstrument* vi, FPPacketHeader const& header) {
     uint32_t const ref = header.w[kFPWordViRef];
     int32_t const clientError = header.Error();
     DebugStream(kSource, __LINE__, _rcsid_, kDPrintf)
         << "Server::CommandAction: for kFPClientDownloadVIAck, received errorCode = " << clientError;
-    conn->DeleteVIRef(ref);
-    VIRefRelease(ref);
+    // The client lets go of the VI whole: an observer an earlier
+    // acknowledgement made, the clone made for it and the run mode go with
+    // the reference, which the close no longer finds.
+    if (vi) {
+        FPPCloseClientVIRefOf(conn, vi, ref);
+    } else {
+        conn->DeleteVIRef(ref);
+        VIRefRelease(ref);
+    }
     if (header.OpCode() == kFPClientDbgDownloadVIAck)
         FPPEndDbgTransfer(conn, ref);
     // The debugging acknowledgement's error does not end the connection.
@@ -160,7 +168,7 @@ void FPPDownloadAck(FPServerConnection* conn, FPPacketHeader const& header) {
         DebugStream(kSource, __LINE__, _rcsid_, kDWarn)
             << "Server::CommandAction: acknowledgement for VI reference " << ref << " the client was not given";
     else if (header.Error() != 0 || !ds || !IsValidDataSpace(ds))
-        Failed(conn, header);
+        Failed(conn, vi, header);
     else
         Built(conn, vi, ds, header);
     if (header.OpCode() == kFPClientSubVIDownloadAck && header.Arg(0) != 0)

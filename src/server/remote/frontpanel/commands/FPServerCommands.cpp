@@ -49,12 +49,15 @@ void FPServerConnection::KeepReceived(FPPacketHeader const& header, std::span<ui
 int32_t FPServerConnection::PerformReceived(MgErr err) {
     if (err != mgNoErr)
         return 0;
-    lastActivityMs = MilliSecs();
+    uint32_t const arrived = MilliSecs();
     KeepReceived(received, ReceivedTail());
     uint32_t const seqNo = received.SeqNo();
     uint32_t const op = received.OpCode();
     // Until the open is admitted only the open, the close and the window
-    // are performed; the rest is dropped but counts for the window.
+    // are performed; the rest is dropped but counts for the window. Nothing
+    // of a client not admitted keeps its connection from its close time.
+    if (admitted)
+        lastActivityMs = arrived;
     if (!admitted && op != kFPClientOpen && op != kFPClientClose && op != kFPAckWindow) {
         AcknowledgeReceived(seqNo);
         return 1;
@@ -119,6 +122,8 @@ int32_t FPServerConnection::PerformReceived(MgErr err) {
         SendPacket(&reply, 0);
         greetingDone = 1;
         admitted = refusal == mgNoErr;
+        if (admitted)
+            lastActivityMs = arrived;
         FPPLogAccess(this, nullptr, admitted ? kFPLogConnAllowed : kFPLogConnDenied, refusal, nullptr);
         // A refused client stays until it closes or its close time passes.
         StartInactivityTimer();

@@ -221,22 +221,41 @@ void FPServerConnection::CloseSelf(int32_t) {
             DSDisposeHandle(m_viRefs.back().extra);
             m_viRefs.pop_back();
         }
-        VirtualInstrument* const vi = PanelResolveVIRef(ref);
-        if (!vi) {
-            DebugStream(kSource, __LINE__, _rcsid_, kDWarnInternal)
-                << "FPServerConnection::CloseSelf: could not resolve VI ref";
-            continue;
-        }
-        // An uploaded probe leaves its data space even when another holder
-        // keeps the VI.
-        if (uploaded)
-            UnhookProbeVI(vi);
-        if (auto const release = GetFPConnectionHooks().releaseClientVI.load(std::memory_order_acquire))
-            release(this, vi, ref);
-        VIRefRelease(ref);
+        LetGoOf(ref, uploaded);
     }
     if (remoteDebug)
         DisposeLibraryCookies();
+}
+
+bool FPServerConnection::ReleaseVIRef(VIReference_t ref) {
+    bool uploaded = false;
+    {
+        std::lock_guard<std::recursive_mutex> const hold(ObserversListRights());
+        int32_t const at = FindVIRefRecListEntryIdx(ref);
+        if (at < 0)
+            return false;
+        uploaded = m_viRefs[static_cast<size_t>(at)].flag != 0;
+        DSDisposeHandle(m_viRefs[static_cast<size_t>(at)].extra);
+        m_viRefs.erase(m_viRefs.begin() + at);
+    }
+    LetGoOf(ref, uploaded);
+    return true;
+}
+
+void FPServerConnection::LetGoOf(VIReference_t ref, bool uploaded) {
+    VirtualInstrument* const vi = PanelResolveVIRef(ref);
+    if (!vi) {
+        DebugStream(kSource, __LINE__, _rcsid_, kDWarnInternal)
+            << "FPServerConnection::CloseSelf: could not resolve VI ref";
+        return;
+    }
+    // An uploaded probe leaves its data space even when another holder
+    // keeps the VI.
+    if (uploaded)
+        UnhookProbeVI(vi);
+    if (auto const release = GetFPConnectionHooks().releaseClientVI.load(std::memory_order_acquire))
+        release(this, vi, ref);
+    VIRefRelease(ref);
 }
 
 int32_t FPServerConnection::CommandAction(MgErr err) {

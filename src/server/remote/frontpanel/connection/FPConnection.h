@@ -207,6 +207,11 @@ public:
     MgErr ReportConnectionStatus(UHandle* array, int32_t* count) override;
     MgErr AddVIRef(VIReference_t ref, unsigned char const* name, int32_t flag);
     MgErr DeleteVIRef(VIReference_t ref);
+    // The client lets go of the reference as at the close: its record goes,
+    // the VI's observer of the client (control passing on), a clone made for
+    // the client and an uploaded probe's hook with it, then the reference is
+    // released. False, and nothing done, for a reference it does not hold.
+    bool ReleaseVIRef(VIReference_t ref);
     int32_t FindVIRefRecListEntryIdx(VIReference_t ref);
     // The VI of a reference the client was given, or null: what a client's
     // message may name.
@@ -257,7 +262,8 @@ public:
     std::atomic<int32_t> sendingAllowed{1};
     std::atomic<int32_t> writePending{0};
     FPStallStamp writeStall;
-    // Milliseconds of the last received message.
+    // Milliseconds of the last message received once the client was
+    // admitted (of the connection's making before).
     uint32_t lastActivityMs;
     // The messages received, for the tests and fuzz targets of the
     // dispatch: the latest kReceivedKept, fewer where their tails together
@@ -275,6 +281,8 @@ private:
     MgErr Queue(FPMsgInfo* msg, int32_t atHead, bool* taken);
 
     size_t m_receivedTailBytes = 0;
+    // What the close does for each reference, once its record went.
+    void LetGoOf(VIReference_t ref, bool uploaded);
     // The records whose VI resolves, with it; the others are reported.
     std::vector<std::pair<VirtualInstrument*, FPVIRefRec const*>> ResolvedVIRefs();
 

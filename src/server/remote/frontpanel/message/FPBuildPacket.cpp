@@ -276,6 +276,9 @@ private:
     MgErr Image(VirtualInstrument* vi, unsigned char const* name, uint32_t* tailLength);
 
     VirtualInstrument* VI() { return PanelResolveVIRef(m_msg.viRefS); }
+    // The VI of a reference the client holds: what a debugging answer may
+    // tell of, whatever reference the request named.
+    VirtualInstrument* HeldVI() { return m_conn.GivenVI(m_msg.viRefS); }
 
     FPServerConnection& m_conn;
     FPMsgInfo& m_msg;
@@ -406,7 +409,7 @@ std::vector<uint32_t> QueuedElementWords(DSHeader* h) {
 }
 
 MgErr Builder::DbgVIState(bool full, uint32_t* tailLength) {
-    VirtualInstrument* const vi = VI();
+    VirtualInstrument* const vi = HeldVI();
     DataSpace* const ds = vi ? vi->GetDataBlock() : nullptr;
     DSHeader* const h = ds ? ds->Header() : nullptr;
     if (!h || !IsValidDataSpace(h)) {
@@ -491,7 +494,7 @@ MgErr Builder::ChartCleared() {
 }
 
 MgErr Builder::NodeFlags(uint32_t* tailLength) {
-    VirtualInstrument* const vi = VI();
+    VirtualInstrument* const vi = HeldVI();
     DataSpace* const ds = vi ? vi->GetDataBlock() : nullptr;
     DSHeader* const h = ds ? ds->Header() : nullptr;
     if (!h || !h->tableA || h->tableACount <= 0)
@@ -512,7 +515,7 @@ MgErr Builder::NodeFlags(uint32_t* tailLength) {
 
 MgErr Builder::ProbeValue(uint32_t* tailLength) {
     bool const asked = m_msg.opCode == kFPServerProbeValue;
-    VirtualInstrument* const vi = VI();
+    VirtualInstrument* const vi = HeldVI();
     DataSpace* const ds = vi ? vi->GetDataBlock() : nullptr;
     DSHeader* const h = ds ? ds->Header() : nullptr;
     if (!h || !IsValidDataSpace(h)) {

@@ -1,10 +1,12 @@
 #include "server/remote/frontpanel/message/FPImageBuilder.h"
 
 #include <cstring>
+#include <mutex>
 
 #include "exec/dataspace/DataSpace.h"
 #include "manager/app/ZBCodeABI.h"
 #include "manager/numeric/ByteOrder.h"
+#include "server/panel/FPObserverList.h"
 #include "server/remote/frontpanel/connection/FPConnection.h"
 #include "server/remote/frontpanel/packet/FPMsgLayout.h"
 #include "server/remote/frontpanel/message/FPVIImage.h"
@@ -25,6 +27,11 @@ void PutWord(uint8_t* d, uint32_t at, uint32_t value) {
 void PutName(uint8_t* d, uint32_t at, unsigned char const* name) {
     if (name)
         std::memcpy(d + at, name, static_cast<size_t>(name[0]) + 1);
+}
+
+bool Shows(FPServerConnection* conn, VirtualInstrument* vi) {
+    std::lock_guard<std::recursive_mutex> const hold(ObserversListRights());
+    return FindRemoteFPObserver(vi, conn) != nullptr;
 }
 
 void FillDescriptor(uint8_t* d, VirtualInstrument* vi, VIRecordSummary const& s, uint32_t viRef,
@@ -49,12 +56,19 @@ void FillDescriptor(uint8_t* d, VirtualInstrument* vi, VIRecordSummary const& s,
         PutWord(d, 576, ds->Header()->initWord308);
 }
 
-MgErr Refuse(FPServerConnection* conn, VirtualInstrument* vi, MgErr err) {
+// The refusal answers what the image answered. A panel client's reference
+// opened for the image goes with it unless the client shows the VI already,
+// as a refused request's does: it stayed until the close, one more for each
+// request.
+MgErr Refuse(FPServerConnection* conn, VirtualInstrument* vi, FPPacketHeader const& header, MgErr err) {
     FPMsgInfo msg;
     conn->InitMsgInfo(&msg, kFPServerVIError, 0, 0);
+    msg.refSeqNo = header.RefSeqNo();
     msg.error = err == mFullErr ? mFullErr : kFPErrVIGeneral;
     FPMsgSetText(msg, 0, 0, vi->Identity().GetQualifiedPName());
     conn->SendPacket(&msg, 0);
+    if (!conn->remoteDebug && header.OpCode() == kFPDownloadVI && !Shows(conn, vi))
+        conn->ReleaseVIRef(header.w[kFPWordViRef]);
     return err;
 }
 
@@ -71,18 +85,18 @@ MgErr FPBuildVIImage(FPServerConnection* conn, VirtualInstrument* vi, FPPacketHe
     if (err == mgNoErr && size < static_cast<int32_t>(kFPPacketHeaderSize + kFPImageDescriptorSize))
         err = mgArgErr;
     if (err != mgNoErr)
-        return Refuse(conn, vi, err);
+        return Refuse(conn, vi, header, err);
     uint8_t* const tail = *conn->packet + kFPPacketHeaderSize;
     uint32_t const tailSize = static_cast<uint32_t>(size) - kFPPacketHeaderSize;
     FillDescriptor(tail, vi, summary, header.w[kFPWordViRef], name, debug);
     // The record's block lengths are big-endian; the write path wants them
     // native, as it converts them with the header.
     if ((err = StandardizePacket(header, tail, tailSize, debug, FPOrder::kFromWire)) != mgNoErr)
-        return Refuse(conn, vi, err);
+        return Refuse(conn, vi, header, err);
     // The client is sent its charts' history from the first point held.
     DataSpace* const ds = vi->GetDataBlock();
     if ((err = conn->MakePrevXRecord(header.w[kFPWordViRef], ExtraDCOEntries(ds ? ds->Header() : nullptr))) != mgNoErr)
-        return Refuse(conn, vi, err);
+        return Refuse(conn, vi, header, err);
     *tailLength = tailSize;
     return mgNoErr;
 }

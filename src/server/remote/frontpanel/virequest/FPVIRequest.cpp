@@ -8,7 +8,6 @@
 #include "manager/text/StringCPStr.h"
 #include "manager/text/ZBSubString.h"
 #include "server/base/VIAccessList.h"
-#include "server/panel/PanelHooks.h"
 #include "server/panel/RemotePanelVIs.h"
 #include "server/remote/frontpanel/admission/FPAdmission.h"
 #include "server/remote/frontpanel/panelops/FPClientClones.h"
@@ -54,6 +53,11 @@ VirtualInstrument* DebugContextVI(FPServerConnection* conn, unsigned char const*
         DelimitedNameToCPStrList(ZBSubString(reinterpret_cast<char const*>(name + 1), name[0]), &names) != mgNoErr)
         return nullptr;
     return FindVIByIdentity(LinkIdentity(names, conn->rdContext, nullptr, LinkIdentity::kArchiveUnknown));
+}
+
+bool AccessAllowed(VirtualInstrument* vi) {
+    LinkIdentity const& id = vi->Identity();
+    return ZBSVIAccessAllowed(gWeb.viAccess, const_cast<unsigned char*>(id.GetQualifiedPName()), id.GetPath());
 }
 
 }  // namespace
@@ -105,16 +109,23 @@ void FPPReleaseUnshownVIRef(FPServerConnection* conn, VirtualInstrument* shown, 
 
 MgErr ServerProcessClientVIRequest(FPServerConnection* conn, unsigned char const* name, VIReference_t ref,
                                    uint32_t seqNo) {
-    if (!conn->remoteDebug && !ZBSVIAccessAllowed(gWeb.viAccess, const_cast<unsigned char*>(name), nullptr))
+    bool const panel = !conn->remoteDebug;
+    if (panel && !ZBSVIAccessAllowed(gWeb.viAccess, const_cast<unsigned char*>(name), nullptr))
         return Refuse(conn, name, kFPErrVIAccessRefused, seqNo, 0);
     VirtualInstrument* vi = nullptr;
+    // By reference only a VI the client was given: another client's
+    // reference would skip every check below.
     if (ref)
-        vi = PanelResolveVIRef(ref);
-    else if (conn->remoteDebug)
+        vi = conn->GivenVI(ref);
+    else if (!panel)
         vi = DebugContextVI(conn, name);
     else
         vi = FindVIForRemotePanelName(name);
     if (!vi)
         return Refuse(conn, name, kFPErrVINotFound, seqNo, kResultNoVI);
+    // The list decides on the VI found too, by its own name and path: the
+    // requested text may name it with a prefix that no entry matches.
+    if (panel && !ref && !AccessAllowed(vi))
+        return Refuse(conn, name, kFPErrVIAccessRefused, seqNo, 0);
     return FPPOpenVIForClient(conn, vi, name, ref, seqNo);
 }

@@ -17,7 +17,6 @@
 #include "manager/report/DebugStream.h"
 #include "server/panel/FPObserver.h"
 #include "server/panel/FPObserverList.h"
-#include "server/panel/PanelHooks.h"
 #include "server/remote/frontpanel/connection/FPConnTable.h"
 #include "server/remote/frontpanel/connection/FPConnection.h"
 #include "server/remote/frontpanel/packet/FPMsgLayout.h"
@@ -62,9 +61,10 @@ int32_t PostedLoad(intptr_t id, intptr_t uploadId, intptr_t seqNo, intptr_t) {
     return 0;
 }
 
-// The data space of the VI reference the descriptor names, when live.
-DSHeader* ProbedDataSpace(uint32_t viRef) {
-    VirtualInstrument* const vi = viRef ? PanelResolveVIRef(viRef) : nullptr;
+// The data space of the VI reference the descriptor names, when live: only
+// of a VI the client holds, so that it probes no VI it was not given.
+DSHeader* ProbedDataSpace(FPServerConnection* conn, uint32_t viRef) {
+    VirtualInstrument* const vi = conn->GivenVI(viRef);
     DataSpace* const ds = vi ? vi->GetDataBlock() : nullptr;
     DSHeader* const header = ds ? ds->Header() : nullptr;
     return header && IsValidDataSpace(header) ? header : nullptr;
@@ -75,7 +75,7 @@ DSHeader* ProbedDataSpace(uint32_t viRef) {
 MgErr HoldLoadedVI(FPServerConnection* conn, VirtualInstrument* vi, FPVIImage const& image, uint32_t flags,
                    VIReference_t* ref) {
     // A probe whose data space went meanwhile is loaded unhooked.
-    DSHeader* const probed = ProbedDataSpace(image.probeVIRef);
+    DSHeader* const probed = ProbedDataSpace(conn, image.probeVIRef);
     if (MgErr const err = GetVIRefForVI(vi, ref, kUploadRefOptions, nullptr))
         return err;
     if (MgErr const err = conn->AddVIRef(*ref, image.requestedName, 1))

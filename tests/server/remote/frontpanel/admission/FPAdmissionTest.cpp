@@ -209,6 +209,34 @@ TEST_F(FPAdmissionTest, MessagesBeforeTheOpenGetNoAnswerButCountForTheWindow) {
     EXPECT_FALSE(HasOp(client, wire::kFPPOpServerOpenReply));
 }
 
+// A client not admitted keeps its connection only until its close time:
+// its messages (the window's acknowledgements after a refused open, or
+// requests sent without an open) counted as activity, so that such a client
+// held its connection for as long as it went on sending.
+TEST_F(FPAdmissionTest, MessagesOfAClientNotAdmittedDoNotKeepItsConnection) {
+    GetFPSettings().pingMs = 40;
+    GetFPSettings().closeMs = 300;
+    for (bool const refused : {true, false}) {
+        FPPClient client;
+        FPServerConnection* const conn = Connect(client);
+        ASSERT_NE(conn, nullptr);
+        MagicCookie_t const id = conn->conn;
+        bool closed = false;
+        Step(client, [&](FPPClient& c) {
+            if (refused && (!c.SendOpen("client", 14) || !c.AwaitOp(wire::kFPPOpServerOpenReply, kFPWaitMs)))
+                return;
+            // Three seconds of messages, ten times the close time.
+            for (int i = 0; i < 100 && !c.PeerClosed(); ++i) {
+                c.Send(refused ? uint32_t{kFPAckWindow} : kFPClientVIRequest, {}, {}, 0, 7);
+                c.Drain(30);
+            }
+            closed = c.PeerClosed();
+        });
+        EXPECT_TRUE(closed) << (refused ? "refused" : "never opened");
+        EXPECT_TRUE(FPPump([&] { return Gone(id); }));
+    }
+}
+
 TEST_F(FPAdmissionTest, PanelUploadsAreRefusedWithNotSupportedByDefault) {
     FPPClient client;
     ASSERT_NE(ConnectOpened(client), nullptr);

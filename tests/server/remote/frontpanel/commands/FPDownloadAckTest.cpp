@@ -100,6 +100,20 @@ TEST_F(FPDownloadAckTest, ASecondAcknowledgementAddsNoSecondObserver) {
     EXPECT_EQ(RemoteObservers(), 1);
 }
 
+// A failed acknowledgement after a built one lets go of the VI whole: the
+// observer the first one made was left on the VI after the reference went,
+// where the connection's close no longer found it, pointing at the
+// connection once it was deleted.
+TEST_F(FPDownloadAckTest, AFailedAcknowledgementAfterABuiltOneLeavesNoObserver) {
+    ASSERT_FALSE(Acknowledge().empty());
+    ASSERT_EQ(RemoteObservers(), 1);
+    size_t const before = m_conn->receivedMsgs.size();
+    Step(m_client, [](FPPClient& c) { c.Send(kFPClientDownloadVIAck, {}, {}, 0, kRef, 5); });
+    EXPECT_TRUE(FPPump([&] { return m_conn->receivedMsgs.size() > before; }));
+    EXPECT_LT(m_conn->FindVIRefRecListEntryIdx(kRef), 0);
+    EXPECT_EQ(RemoteObservers(), 0);
+}
+
 // A client acknowledges only what it was given: an acknowledgement for a
 // reference not in its list neither makes it an observer nor gets values.
 TEST_F(FPDownloadAckTest, AnAcknowledgementOfAReferenceNotGivenIsDropped) {

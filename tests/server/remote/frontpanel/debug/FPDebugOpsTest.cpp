@@ -291,6 +291,7 @@ struct Probes {
 };
 
 TEST_F(FPDebugOpsTest, ProbeValuesGoFlattenedOrAsTheArraysSizesAndAMissingProbeAnswersWithError1) {
+    ASSERT_EQ(m_conn->AddVIRef(kRef, nullptr, 0), mgNoErr);
     auto const saved = GetRTBuildHooks().findProbeValue;
     Probes::scalarType = FromFlat(flat::I32());
     Probes::arrayType = FromFlat(flat::Array({-1}, flat::I32()));
@@ -469,6 +470,46 @@ TEST_F(FPDebugOpsTest, ARequestForAVINotGivenIsAnsweredAsForAGoneOne) {
     EXPECT_EQ(f.OpCode(), 106u);
     EXPECT_EQ(f.Error(), 1);
     EXPECT_EQ(s_enabled, 0);
+}
+
+// The answers that carry what they tell of (the node flag table, a probe's
+// value, the debugging state) tell it only of a VI the client holds: any
+// reference a request named got them of a VI the client was never given.
+TEST_F(FPDebugOpsTest, AnswersTellNothingOfAVINotGiven) {
+    // The table and the probes the VI has, taken back however the test ends.
+    struct Held {
+        DSHeader* h;
+        uint32_t table[2] = {0x10, 0x20};
+        decltype(GetRTBuildHooks().findProbeValue) saved = GetRTBuildHooks().findProbeValue;
+        explicit Held(DSHeader* ds) : h(ds) {
+            h->tableA = table;
+            h->tableACount = 2;
+            Probes::scalarType = FromFlat(flat::I32());
+            GetRTBuildHooks().findProbeValue = Probes::Find;
+        }
+        ~Held() {
+            GetRTBuildHooks().findProbeValue = saved;
+            Probes::scalarType = TDR();
+            h->tableA = nullptr;
+            h->tableACount = 0;
+        }
+    } const held(m_t.ds->Header());
+    FPPacketHeader probe = Request(79, 2, 0);
+    probe.w[kFPWordArg0] = 1;
+    ASSERT_TRUE(FPPDebugRequest(m_conn, Request(66, 1, 0), nullptr, 0));
+    ASSERT_TRUE(FPPDebugRequest(m_conn, probe, nullptr, 0));
+    ASSERT_TRUE(FPPDebugRequest(m_conn, Request(104, 3, 0), nullptr, 0));
+    FPPFrame const flags = Await(67);
+    FPPFrame const value = Await(kFPServerProbeValue);
+    FPPFrame const state = Await(kFPServerDbgVIState);
+    EXPECT_EQ(flags.ViRef(), kRef);
+    EXPECT_TRUE(flags.tail.empty());
+    EXPECT_EQ(value.ViRef(), kRef);
+    EXPECT_EQ(value.Error(), 1);
+    EXPECT_TRUE(value.tail.empty());
+    EXPECT_EQ(state.ViRef(), kRef);
+    EXPECT_EQ(state.Error(), 1);
+    EXPECT_TRUE(state.tail.empty());
 }
 
 // Bit 0 of the after-probes request enables the VI's after-probe copies,

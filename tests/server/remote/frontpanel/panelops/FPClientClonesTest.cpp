@@ -19,6 +19,7 @@
 #include "manager/app/WindowManager.h"
 #include "server/panel/FPObserverList.h"
 #include "server/remote/frontpanel/FPConnectionHooksInstall.h"
+#include "server/remote/frontpanel/commands/FPDownloadAck.h"
 #include "server/remote/frontpanel/panelops/FPClientClones.h"
 #include "server/remote/frontpanel/connection/FPConnection.h"
 #include "server/remote/frontpanel/panelops/FPPControl.h"
@@ -147,6 +148,29 @@ TEST_F(FPClientClonesTest, AClosingClientsClonesGo) {
     WDispatchQueuedEvents();
     EXPECT_EQ(CloneCount(), 0);
     EXPECT_FALSE(IsLiveVIRef(ref));
+}
+
+// A client whose panel of its clone failed to build lets go of the clone:
+// the failed acknowledgement released the reference alone, and the clone
+// stayed, holding its source, for as long as the server ran.
+TEST_F(FPClientClonesTest, AClientCloneWhosePanelFailedToBuildGoes) {
+    FPServerConnection* const conn = Client();
+    VIReference_t ref = 0;
+    VirtualInstrument* shown = nullptr;
+    ASSERT_EQ(FPPOpenClientVIRef(conn, m_source, reinterpret_cast<unsigned char const*>("\x04" "R.vi"), 0, &ref,
+                                 &shown),
+              mgNoErr);
+    ASSERT_NE(shown, m_source);
+    ASSERT_EQ(CloneCount(), 1);
+    FPPacketHeader ack{};
+    ack.w[kFPWordViRef] = ref;
+    ack.w[kFPWordOpCode] = kFPClientDownloadVIAck;
+    ack.w[kFPWordError] = 5;
+    FPPDownloadAck(conn, ack);
+    WDispatchQueuedEvents();
+    EXPECT_EQ(conn->GetOpenVIRefCount(), 0);
+    EXPECT_FALSE(IsLiveVIRef(ref));
+    EXPECT_EQ(CloneCount(), 0);
 }
 
 TEST_F(FPClientClonesTest, ADebuggingClientSeesTheVIItself) {

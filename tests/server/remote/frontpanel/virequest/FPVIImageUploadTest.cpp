@@ -300,6 +300,8 @@ TEST_F(FPVIUploadHoldTest, AClosingConnectionUnhooksItsUploadedProbe) {
     DSHeader* const ds = probed->GetDataBlock()->Header();
     VIReference_t probedRef = 0;
     ASSERT_EQ(GetVIRefForVI(probed, &probedRef, 0x9000, nullptr), mgNoErr);
+    // The client holds the probed VI: a probe hooks only on a VI it holds.
+    ASSERT_EQ(m_panel->AddVIRef(probedRef, nullptr, 0), mgNoErr);
     // The probed VI's node table is given back before its reference goes.
     {
         StandInNodes const nodes(ds);
@@ -314,10 +316,44 @@ TEST_F(FPVIUploadHoldTest, AClosingConnectionUnhooksItsUploadedProbe) {
         EXPECT_EQ(probe->GetProbedDS(), ds);
         EXPECT_TRUE(ProbeHookedOn(ds));
 
+        // The probed VI's reference is the test's to release.
+        m_panel->DeleteVIRef(probedRef);
         m_panel->CloseSelf(0);
         EXPECT_FALSE(ProbeHookedOn(ds));
         EXPECT_EQ(nodes.At(1), 0u) << "the node's probe flag is cleared";
         EXPECT_FALSE(IsValidVI(probe)) << "the unhooked probe goes with its reference";
+    }
+    VIRefRelease(probedRef);
+}
+
+// A probe hooks only on a VI its client holds a reference of: another
+// holder's reference, as the descriptor names it, hooked it on a VI the
+// client was never given. It loads unhooked, as for a VI that went.
+TEST_F(FPVIUploadHoldTest, AProbeOfAVITheClientWasNotGivenLoadsUnhooked) {
+    MainContextAs const main(Context());
+    VirtualInstrument* probed = nullptr;
+    ASSERT_EQ(Load(Upload(Fixture("strings.vi"), "strings.vi", 0, 9), &probed, m_debugger.get()), mgNoErr);
+    ASSERT_NE(probed, nullptr);
+    ASSERT_NE(probed->GetDataBlock(), nullptr);
+    DSHeader* const ds = probed->GetDataBlock()->Header();
+    VIReference_t probedRef = 0;
+    ASSERT_EQ(GetVIRefForVI(probed, &probedRef, 0x9000, nullptr), mgNoErr);
+    {
+        StandInNodes const nodes(ds);
+        FPUploadRequest request;
+        request.image = Upload(Fixture("sum.vi"), "sum.vi");
+        SetALong(request.image.data() + 564, static_cast<int32_t>(probedRef));
+        SetALong(request.image.data() + 568, 1);
+        VIReference_t ref = 0;
+        EXPECT_EQ(FPPLoadUploadedVI(m_panel.get(), request, 7, &ref), mgNoErr);
+        VirtualInstrument* const probe = GetPanelHooks().resolveVIRef.load()(ref);
+        EXPECT_NE(probe, nullptr);
+        if (probe) {
+            EXPECT_EQ(probe->GetProbedDS(), nullptr);
+        }
+        EXPECT_FALSE(ProbeHookedOn(ds));
+        EXPECT_EQ(nodes.At(1), 0u) << "the node of the VI not given is not marked";
+        m_panel->CloseSelf(0);
     }
     VIRefRelease(probedRef);
 }

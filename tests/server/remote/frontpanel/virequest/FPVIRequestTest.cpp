@@ -23,6 +23,7 @@
 #include "server/panel/PanelHooks.h"
 #include "server/vis/VIServerStart.h"
 #include "server/vis/refs/VIRef.h"
+#include "server/vis/refs/VIRefOpen.h"
 #include "support/HookSlotsRestored.h"
 #include "support/PathTestSupport.h"
 #include "typedesc/builtin/TDTable.h"
@@ -211,6 +212,61 @@ TEST_F(FPVIRequestShownTest, AVIThatCannotBeShownIsRefusedWithItsCodeAndKeepsNoC
                           Case{"forbidden.vi", forbidden, kFPErrVIForbiddenState}}) {
         EXPECT_EQ(Request(client, c.request), c.code) << c.request;
         EXPECT_EQ(RefCount(c.vi), 0) << c.request;
+    }
+}
+
+// The VI access list decides on the VI a request finds, by the VI's own
+// name: a text with two slashes before the name of a VI the list refuses
+// matched no entry and got the VI's image.
+TEST_F(FPVIRequestShownTest, AVIRefusedByItsNameIsRefusedWith1349HoweverTheRequestNamesIt) {
+    SetVIAccess({"+*", "-secret.vi"});
+    VirtualInstrument* const secret = NewVI("secret.vi");
+    wire::FPPClient client;
+    ASSERT_NE(ConnectOpened(client), nullptr);
+    for (char const* name : {"secret.vi", "host/app/secret.vi", "a/b/secret.vi"}) {
+        EXPECT_EQ(Request(client, name), kFPErrVIAccessRefused) << name;
+        EXPECT_EQ(RefCount(secret), 0) << name;
+    }
+}
+
+// A request by reference names a VI the client holds, which it is sent
+// again; a reference it was not given, another holder's, got the image of
+// that VI past the VI access list and every check of a request by name.
+TEST_F(FPVIRequestShownTest, ARequestByAReferenceTheClientWasNotGivenIsRefusedWith1352) {
+    SetVIAccess({"+*", "-secret.vi"});
+    NewVI("shown.vi");
+    VirtualInstrument* const secret = NewVI("secret.vi");
+    VIReference_t other = 0;
+    ASSERT_EQ(GetVIRefForVI(secret, &other, 4096, nullptr), mgNoErr);
+    wire::FPPClient client;
+    ASSERT_NE(ConnectOpened(client), nullptr);
+    wire::FPPFrame const* const first = Answer(client, "shown.vi");
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->OpCode(), kDownloadVI);
+    uint32_t const held = first->ViRef();
+    wire::FPPFrame const* const again = Answer(client, "shown.vi", held);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->OpCode(), kDownloadVI);
+    EXPECT_EQ(again->ViRef(), held);
+    EXPECT_EQ(Request(client, "shown.vi", other), kFPErrVINotFound);
+    EXPECT_EQ(RefCount(secret), 1) << "the other holder's alone";
+    VIRefRelease(other);
+}
+
+// A VI whose image cannot be made (here: no file to read it from) is
+// refused with 1348 in answer to the request, and the reference opened for
+// the image goes: it stayed until the connection closed, one more for each
+// request, and the refusal answered no request.
+TEST_F(FPVIRequestShownTest, AVIWhoseImageCannotBeMadeIsRefusedWith1348AndKeepsNoClientReference) {
+    VirtualInstrument* const lost = NewVI("lost.vi");
+    lost->SetVIPath(nullptr);
+    wire::FPPClient client;
+    FPServerConnection* const conn = ConnectOpened(client);
+    ASSERT_NE(conn, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Request(client, "lost.vi"), kFPErrVIGeneral) << i;
+        EXPECT_EQ(RefCount(lost), 0) << i;
+        EXPECT_EQ(conn->GetOpenVIRefCount(), 0) << i;
     }
 }
 
