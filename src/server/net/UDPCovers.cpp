@@ -69,14 +69,17 @@ MgErr UDPReadCover(UDPReadBlock* block, MagicCookie_t conn, int32_t maxSize, int
     if (MgErr const err = LStrHandleSetSize(block->data, maxSize)) {
         block->waitingElement = nullptr;
         FillReadOutputs(block, err, from, 0, 0);
+        LStrHandleSetSize(block->data, 0);
         return err;
     }
     block->error = ncInProgress;
     int32_t count = maxSize;
     unsigned char* const buffer = maxSize > 0 ? (**block->data)->str : nullptr;
     CoverTracing tracing;
+    ArmWaitingVI(&block->waitingElement);
     MgErr const err = NCReadFrom(conn, buffer, &count, timeoutMs, UDPReadCallback,
                                  reinterpret_cast<uintptr_t>(block), &from);
+    SettleWaitingVI(&block->waitingElement, err);
     if (err == ncInProgress)
         return err;
     block->waitingElement = nullptr;
