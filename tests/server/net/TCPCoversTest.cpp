@@ -258,6 +258,34 @@ TEST_F(TCPCoversTest, ACountedWriteWithoutMemoryGivesTwoAndSendsNothing) {
     EXPECT_EQ(CoverRead(server, 6).bytes, std::string("\0\0\0\2de", 6));
 }
 
+// A second counted write of a block whose first is still being sent (its VI
+// reset and run again) is busy and leaves the first one's bytes alone.
+TEST_F(TCPCoversTest, ACountedWriteOfABlockStillSendingIsBusyAndTheFirstArrivesIntact) {
+    MagicCookie_t client = 0, server = 0;
+    ASSERT_NO_FATAL_FAILURE(CoverPair(&client, &server));
+    std::string big(32 << 20, '\0');
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>('a' + i % 26);
+    StringVar first(big);
+    int32_t count = -1;
+    TCPCoverBlock block = {VI(), -1, 0, &count};
+    ASSERT_EQ(SlotRoutine<decltype(TCPWriteCover)>(378)(client, first.get(), -1, &block, 1), ncInProgress);
+    StringVar second("again");
+    int32_t secondCount = -1;
+    block.data = &secondCount;
+    EXPECT_EQ(SlotRoutine<decltype(TCPWriteCover)>(378)(client, second.get(), -1, &block, 1), ncBusyErr);
+    block.data = &count;
+    Read const head = CoverRead(server, 4);
+    EXPECT_EQ(head.bytes, std::string("\x02\0\0\0", 4));
+    Read const body = CoverRead(server, static_cast<int32_t>(big.size()));
+    EXPECT_EQ(body.err, mgNoErr);
+    EXPECT_TRUE(body.bytes == big);
+    ASSERT_TRUE(WaitFor([&] { return block.error != -1; }, std::chrono::milliseconds(kWaitMs),
+                        OccurProcessCurrentGroup, std::chrono::microseconds(200)));
+    EXPECT_EQ(block.error, mgNoErr);
+    EXPECT_EQ(count, static_cast<int32_t>(big.size()) + 4);
+}
+
 TEST_F(TCPCoversTest, ANullListenerVariableIsReportedAndAnswersZero) {
     uint16_t const port = 0;
     m_reports.clear();
