@@ -146,6 +146,10 @@ bool ResumeWaitingVI(QElement** waitingElement) {
     return true;
 }
 
+void StoreCoverResult(MgErr* error, MgErr result) {
+    std::atomic_ref<MgErr>(*error).store(result, std::memory_order_release);
+}
+
 bool IsCoverEvent(NCEvt const* evt, int32_t kind, char const* callback) {
     if (evt && evt->what == kind && evt->arg)
         return true;

@@ -31,6 +31,9 @@ void SettleWaitingVI(QElement** waitingElement, MgErr err);
 // Takes the waiting element out of its slot and puts it on its run queue;
 // false when a reset took it first.
 bool ResumeWaitingVI(QElement** waitingElement);
+// A completion's result, stored in the block after its other outputs, so
+// that whoever sees the result sees them.
+void StoreCoverResult(MgErr* error, MgErr result);
 // True when the completion is of the kind the callback accepts; else reports
 // "wrong event for <callback>".
 bool IsCoverEvent(NCEvt const* evt, int32_t kind, char const* callback);

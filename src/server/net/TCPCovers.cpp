@@ -146,7 +146,6 @@ int32_t TCPOpenCallback(NCEvt* evt, MagicCookie_t) {
     if (!IsCoverEvent(evt, kNCEvtConnect, "TCPOpenCallback"))
         return bogusError;
     TCPCoverBlock* const block = BlockOf(evt);
-    block->error = evt->result;
     if (evt->result) {
         // The socket layer closed the connection: nothing is left to clean up.
         std::lock_guard<std::mutex> lock(gPendingOpens);
@@ -154,6 +153,7 @@ int32_t TCPOpenCallback(NCEvt* evt, MagicCookie_t) {
             RemoveConnCleanup(block->conn);
         block->conn = 0;
     }
+    StoreCoverResult(&block->error, evt->result);
     ResumeWaitingVI(&block->waitingElement);
     return mgNoErr;
 }
@@ -162,8 +162,8 @@ int32_t TCPReadCallback(NCEvt* evt, MagicCookie_t) {
     if (!IsCoverEvent(evt, kNCEvtRead, "TCPReadCallback"))
         return bogusError;
     TCPCoverBlock* const block = BlockOf(evt);
-    block->error = evt->result;
     CutRead(block, evt->u.io.requested, evt->u.io.done);
+    StoreCoverResult(&block->error, evt->result);
     ResumeWaitingVI(&block->waitingElement);
     return mgNoErr;
 }
@@ -172,9 +172,9 @@ int32_t TCPWriteCallback(NCEvt* evt, MagicCookie_t) {
     if (!IsCoverEvent(evt, kNCEvtWrite, "TCPWriteCallback"))
         return bogusError;
     TCPCoverBlock* const block = BlockOf(evt);
-    block->error = evt->result;
     *static_cast<int32_t*>(block->data) = evt->u.io.done;
     gCountedWrites.Remove(block);
+    StoreCoverResult(&block->error, evt->result);
     ResumeWaitingVI(&block->waitingElement);
     return mgNoErr;
 }
@@ -183,10 +183,10 @@ int32_t TCPWaitListenCallback(NCEvt* evt, MagicCookie_t) {
     if (!IsCoverEvent(evt, kNCEvtAccept, "TCPWaitListenCallback"))
         return bogusError;
     auto* const block = reinterpret_cast<TCPWaitBlock*>(evt->arg);
-    block->error = evt->result;
     block->conn = evt->result ? 0 : evt->u.accept.conn;
     FillWaitOutputs(block, evt->result, evt->u.accept.remote, false);
     MagicCookie_t const accepted = block->conn;
+    StoreCoverResult(&block->error, evt->result);
     // A VI that a reset took does not finish the wait: its connection would
     // be nobody's.
     if (!ResumeWaitingVI(&block->waitingElement) && accepted) {

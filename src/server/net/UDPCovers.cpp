@@ -13,7 +13,6 @@ constexpr int32_t kNoTimeout = -1;
 // The outputs of a read that ended: the sender and the datagram's bytes, or
 // zeros and an empty string.
 void FillReadOutputs(UDPReadBlock* block, MgErr err, NetAddr const& from, int32_t requested, int32_t count) {
-    block->error = err;
     bool const ok = err == mgNoErr;
     if (block->remoteAddress)
         *block->remoteAddress = ok ? from.ip : 0;
@@ -22,6 +21,7 @@ void FillReadOutputs(UDPReadBlock* block, MgErr err, NetAddr const& from, int32_
     int32_t const n = !ok || count < 0 ? 0 : count > requested ? requested : count;
     if (n != requested)
         LStrHandleSetSize(block->data, n);
+    StoreCoverResult(&block->error, err);
 }
 
 int32_t UDPReadCallback(NCEvt* evt, MagicCookie_t) {

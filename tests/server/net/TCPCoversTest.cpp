@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -19,6 +20,11 @@
 #include "support/SlotExpectations.h"
 
 namespace ZB_FILE_LOCAL {
+
+// A result a completion stores while the test's thread looks.
+MgErr Result(MgErr& error) {
+    return std::atomic_ref<MgErr>(error).load(std::memory_order_acquire);
+}
 
 TEST(SocketCoverSlotsTest, EveryCoverIsInstalledInItsSlot) {
     ASSERT_EQ(InstallSocketCoverGenCallbacks(), mgNoErr);
@@ -280,7 +286,7 @@ TEST_F(TCPCoversTest, ACountedWriteOfABlockStillSendingIsBusyAndTheFirstArrivesI
     Read const body = CoverRead(server, static_cast<int32_t>(big.size()));
     EXPECT_EQ(body.err, mgNoErr);
     EXPECT_TRUE(body.bytes == big);
-    ASSERT_TRUE(WaitFor([&] { return block.error != -1; }, std::chrono::milliseconds(kWaitMs),
+    ASSERT_TRUE(WaitFor([&] { return Result(block.error) != -1; }, std::chrono::milliseconds(kWaitMs),
                         OccurProcessCurrentGroup, std::chrono::microseconds(200)));
     EXPECT_EQ(block.error, mgNoErr);
     EXPECT_EQ(count, static_cast<int32_t>(big.size()) + 4);
@@ -384,7 +390,7 @@ TEST_F(SocketCoverResetTest, APendingReadsVIIsQueuedByTheResetAndNotAgainByTheRe
     EXPECT_TRUE(Queued());
     EXPECT_EQ(block.waitingElement, nullptr);
     EXPECT_EQ(CoverWrite(client, "abcd", 0).err, mgNoErr);
-    ASSERT_TRUE(PumpUntil([&] { return block.error == mgNoErr; }));
+    ASSERT_TRUE(PumpUntil([&] { return Result(block.error) == mgNoErr; }));
     EXPECT_EQ(data.Text(), "abcd");
     EXPECT_TRUE(StaysUnqueued());
 }
@@ -412,7 +418,7 @@ TEST_F(SocketCoverResetTest, AResetVIsWaitClosesTheConnectionItAcceptsLater) {
     remote.port = port;
     MagicCookie_t client = 0;
     ASSERT_EQ(NCBlockingConnect(nullptr, &remote, kWaitMs, &client), mgNoErr);
-    ASSERT_TRUE(PumpUntil([&] { return block.error == mgNoErr; }));
+    ASSERT_TRUE(PumpUntil([&] { return Result(block.error) == mgNoErr; }));
     ASSERT_NE(conn, 0u);
     EXPECT_TRUE(PumpUntil([&] { return !IsOpen(conn); }));
     EXPECT_TRUE(StaysUnqueued());
@@ -439,7 +445,7 @@ TEST_F(SocketCoverResetTest, APendingDatagramReadsVIIsQueuedByTheResetOnly) {
     NCListenParamsInit(&to, bPort);
     to.ip = kLoopback;
     ASSERT_EQ(SlotRoutine<decltype(UDPWriteCover)>(384)(&to, a, text.get()), mgNoErr);
-    ASSERT_TRUE(PumpUntil([&] { return block.error == mgNoErr; }));
+    ASSERT_TRUE(PumpUntil([&] { return Result(block.error) == mgNoErr; }));
     EXPECT_TRUE(StaysUnqueued());
 }
 
