@@ -31,6 +31,8 @@ QElement* TakeElement(QElement** slot) {
 // The waiting-element slots of operations armed against a reset, by the
 // token their element's abort procedure carries. Until its operation is
 // known to pend the VI runs on its own thread, and a reset leaves it there.
+// A wait that accepted a connection stays armed, owing it, until the VI
+// finishes the wait: a reset before then closes the connection.
 class ArmedWaits {
 public:
     // 0 without room: the slot stays unarmed.
@@ -41,7 +43,7 @@ public:
             uint32_t token = ++m_last;
             while (token == 0 || m_slots.count(token))
                 token = ++m_last;
-            m_slots[token] = Armed{slot, false};
+            m_slots[token] = Armed{slot, false, 0};
             m_tokens[slot] = token;
             return token;
         } catch (std::bad_alloc const&) {
@@ -55,16 +57,29 @@ public:
         if (it != m_tokens.end())
             m_slots[it->second].pending = true;
     }
+    // The slot stays armed, owing the connection, when it was armed;
+    // otherwise false.
+    bool Owe(QElement** slot, MagicCookie_t conn) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto const it = m_tokens.find(slot);
+        if (it == m_tokens.end())
+            return false;
+        m_slots[it->second] = Armed{slot, false, conn};
+        return true;
+    }
     // The element of the token's pending operation, its slot forgotten;
     // null when the slot is no longer armed or its operation not pending.
-    QElement* Take(uint32_t token) {
+    // *owed gets the connection the slot owed (0 for none).
+    QElement* Take(uint32_t token, MagicCookie_t* owed) {
         std::lock_guard<std::mutex> lock(m_mutex);
         auto const it = m_slots.find(token);
+        *owed = 0;
         if (it == m_slots.end())
             return nullptr;
         Armed const armed = it->second;
         m_tokens.erase(armed.slot);
         m_slots.erase(it);
+        *owed = armed.owed;
         return armed.pending ? TakeElement(armed.slot) : nullptr;
     }
     // True when the slot was armed.
@@ -77,6 +92,7 @@ private:
     struct Armed {
         QElement** slot;
         bool pending;
+        MagicCookie_t owed;
     };
 
     bool ForgetLocked(QElement** slot) {
@@ -97,10 +113,14 @@ private:
 ArmedWaits gArmedWaits;
 
 // The reset of a VI waiting on an operation: the VI goes back to its run
-// queue now, the operation's completion finds no VI to resume.
+// queue now, the operation's completion finds no VI to resume; a connection
+// a finished wait owed is closed.
 MgErr AbortCoverWait(uint32_t token) {
-    if (QElement* const element = gArmedWaits.Take(token))
+    MagicCookie_t owed = 0;
+    if (QElement* const element = gArmedWaits.Take(token, &owed))
         EnQRunQ(element);
+    if (owed)
+        NCClose(owed);
     return mgNoErr;
 }
 
@@ -135,15 +155,20 @@ void SettleWaitingVI(QElement** waitingElement, MgErr err) {
         SetElementCleanupProc(*waitingElement, nullptr, 0);
 }
 
-bool ResumeWaitingVI(QElement** waitingElement) {
-    bool const armed = gArmedWaits.Forget(waitingElement);
+bool ResumeWaitingVI(QElement** waitingElement, MagicCookie_t owed) {
+    bool const armed = owed ? gArmedWaits.Owe(waitingElement, owed) : gArmedWaits.Forget(waitingElement);
     QElement* const element = TakeElement(waitingElement);
     if (!element)
         return false;
-    if (armed)
+    if (armed && !owed)
         SetElementCleanupProc(element, nullptr, 0);
     EnQRunQ(element);
     return true;
+}
+
+void SettleOwedConnection(QElement** waitingElement) {
+    if (gArmedWaits.Forget(waitingElement))
+        SetElementCleanupProc(CurrentElement(), nullptr, 0);
 }
 
 void StoreCoverResult(MgErr* error, MgErr result) {

@@ -29,8 +29,12 @@ void ArmWaitingVI(QElement** waitingElement);
 // With the operation's result: 55 keeps the arming, any other takes it back.
 void SettleWaitingVI(QElement** waitingElement, MgErr err);
 // Takes the waiting element out of its slot and puts it on its run queue;
-// false when a reset took it first.
-bool ResumeWaitingVI(QElement** waitingElement);
+// false when a reset took it first. With owed, the connection a wait
+// accepted, the slot stays armed until SettleOwedConnection: a reset before
+// then closes the connection.
+bool ResumeWaitingVI(QElement** waitingElement, MagicCookie_t owed = 0);
+// The calling VI finishes its wait: the connection is no longer owed.
+void SettleOwedConnection(QElement** waitingElement);
 // A completion's result, stored in the block after its other outputs, so
 // that whoever sees the result sees them.
 void StoreCoverResult(MgErr* error, MgErr result);

@@ -189,7 +189,7 @@ int32_t TCPWaitListenCallback(NCEvt* evt, MagicCookie_t) {
     StoreCoverResult(&block->error, evt->result);
     // A VI that a reset took does not finish the wait: its connection would
     // be nobody's.
-    if (!ResumeWaitingVI(&block->waitingElement) && accepted) {
+    if (!ResumeWaitingVI(&block->waitingElement, accepted) && accepted) {
         gPendingNames.Drop(block);
         NCClose(accepted);
     }
@@ -286,6 +286,7 @@ MgErr TCPWaitListenCover(TCPWaitBlock* block) {
 MgErr TCPFinishWait(TCPWaitBlock* block) {
     if (!block)
         return mgArgErr;
+    SettleOwedConnection(&block->waitingElement);
     uint32_t ip = 0;
     if (gPendingNames.Take(block, &ip) && block->error == mgNoErr)
         SetRemoteAddress(block, mgNoErr, ip, true);

@@ -425,6 +425,35 @@ TEST_F(SocketCoverResetTest, AResetVIsWaitClosesTheConnectionItAcceptsLater) {
     EXPECT_EQ(NCClose(client), mgNoErr);
 }
 
+// Between the wait's completion and the VI's finish of the wait the
+// connection is the wait's: a reset then closes it, the finish keeps it.
+TEST_F(SocketCoverResetTest, AResetBeforeTheFinishOfAWaitClosesItsConnection) {
+    uint16_t port = 0;
+    MagicCookie_t const listener = CoverListener(&port);
+    NetAddr remote = {};
+    remote.ip = kLoopback;
+    remote.port = port;
+    for (bool const reset : {true, false}) {
+        MagicCookie_t conn = 0;
+        uint16_t remotePort = 0;
+        TCPWaitBlock block = {VI(), -1, 0, &conn, &remotePort, nullptr, listener, nullptr, 0};
+        ASSERT_EQ(SlotRoutine<decltype(TCPWaitListenCover)>(376)(&block), ncInProgress);
+        MagicCookie_t client = 0;
+        ASSERT_EQ(NCBlockingConnect(nullptr, &remote, kWaitMs, &client), mgNoErr);
+        ASSERT_TRUE(Resumed());
+        if (reset)
+            Reset();
+        else
+            EXPECT_EQ(SlotRoutine<decltype(TCPFinishWait)>(382)(&block), mgNoErr);
+        EXPECT_EQ(IsOpen(conn), !reset) << reset;
+        EXPECT_EQ(CleanupModeOf(ActiveConnCleanup, conn), reset ? -1 : 2) << reset;
+        Reset();
+        EXPECT_EQ(IsOpen(conn), !reset) << reset;
+        EXPECT_TRUE(StaysUnqueued());
+        EXPECT_EQ(NCClose(client), mgNoErr);
+    }
+}
+
 TEST_F(SocketCoverResetTest, APendingDatagramReadsVIIsQueuedByTheResetOnly) {
     NetAddr local;
     NCListenParamsInit(&local, 0);
