@@ -21,8 +21,23 @@ MgErr ActiveConnCleanup(uint32_t conn);
 void RegisterConnCleanup(MagicCookie_t conn);
 // Removes it, so that closing the connection is not done again at clean-up.
 void RemoveConnCleanup(MagicCookie_t conn);
-// Takes the waiting element out of its slot and puts it on its run queue.
-void ResumeWaitingVI(QElement** waitingElement);
+// Before an operation that may pend starts. Once SettleWaitingVI has told
+// that it pends, a reset of the waiting VI takes the VI out of the slot and
+// puts it on its run queue, so that it sees its abort at once, and the
+// operation's completion leaves it alone.
+void ArmWaitingVI(QElement** waitingElement);
+// With the operation's result: 55 keeps the arming, any other takes it back.
+void SettleWaitingVI(QElement** waitingElement, MgErr err);
+// Takes the waiting element out of its slot and puts it on its run queue;
+// false when a reset took it first. With owed, the connection a wait
+// accepted, the slot stays armed until SettleOwedConnection: a reset before
+// then closes the connection.
+bool ResumeWaitingVI(QElement** waitingElement, MagicCookie_t owed = 0);
+// The calling VI finishes its wait: the connection is no longer owed.
+void SettleOwedConnection(QElement** waitingElement);
+// A completion's result, stored in the block after its other outputs, so
+// that whoever sees the result sees them.
+void StoreCoverResult(MgErr* error, MgErr result);
 // True when the completion is of the kind the callback accepts; else reports
 // "wrong event for <callback>".
 bool IsCoverEvent(NCEvt const* evt, int32_t kind, char const* callback);

@@ -4,8 +4,8 @@
 #include <map>
 #include <mutex>
 #include <new>
-#include <vector>
 
+#include "manager/memory/MemoryManager.h"
 #include "manager/net/NetAddress.h"
 #include "manager/numeric/ByteOrder.h"
 #include "manager/report/DebugStream.h"
@@ -25,14 +25,25 @@ constexpr int32_t kCountBytes = 4;
 // The bytes of writes that send the count first, kept until the write ends.
 class CountedWrites {
 public:
-    unsigned char const* Add(TCPCoverBlock const* block, LStr const* text) {
+    // Null with 2 without memory, or with 57 while a write of the block is
+    // still pending: its bytes stay as they are.
+    unsigned char const* Add(TCPCoverBlock const* block, LStr const* text, MgErr* err) {
         int32_t const n = LStrLen(text);
-        std::vector<unsigned char> bytes(static_cast<size_t>(n) + kCountBytes);
-        SetALong(bytes.data(), n);
+        ZBPtrBlock bytes(DSNewPtr(static_cast<uint32_t>(n) + kCountBytes));
+        *err = mFullErr;
+        if (!bytes)
+            return nullptr;
+        SetALong(bytes.get(), n);
         if (n > 0)
-            std::copy(text->str, text->str + n, bytes.begin() + kCountBytes);
+            MoveBlock(text->str, bytes.get() + kCountBytes, static_cast<uint32_t>(n));
         std::lock_guard<std::mutex> lock(m_mutex);
-        return (m_writes[block] = std::move(bytes)).data();
+        try {
+            auto const [it, added] = m_writes.try_emplace(block, std::move(bytes));
+            *err = added ? MgErr{mgNoErr} : MgErr{ncBusyErr};
+            return added ? it->second.get() : nullptr;
+        } catch (std::bad_alloc const&) {
+            return nullptr;
+        }
     }
     void Remove(TCPCoverBlock const* block) {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -41,7 +52,7 @@ public:
 
 private:
     std::mutex m_mutex;
-    std::map<TCPCoverBlock const*, std::vector<unsigned char>> m_writes;
+    std::map<TCPCoverBlock const*, ZBPtrBlock> m_writes;
 };
 
 CountedWrites gCountedWrites;
@@ -80,6 +91,10 @@ private:
 };
 
 PendingNames gPendingNames;
+
+// Held from the start of an open to the registration of its connection, so
+// that the completion of an open that failed takes a registration made.
+std::mutex gPendingOpens;
 
 TCPCoverBlock* BlockOf(NCEvt const* evt) {
     return reinterpret_cast<TCPCoverBlock*>(evt->arg);
@@ -131,7 +146,14 @@ int32_t TCPOpenCallback(NCEvt* evt, MagicCookie_t) {
     if (!IsCoverEvent(evt, kNCEvtConnect, "TCPOpenCallback"))
         return bogusError;
     TCPCoverBlock* const block = BlockOf(evt);
-    block->error = evt->result;
+    if (evt->result) {
+        // The socket layer closed the connection: nothing is left to clean up.
+        std::lock_guard<std::mutex> lock(gPendingOpens);
+        if (block->conn)
+            RemoveConnCleanup(block->conn);
+        block->conn = 0;
+    }
+    StoreCoverResult(&block->error, evt->result);
     ResumeWaitingVI(&block->waitingElement);
     return mgNoErr;
 }
@@ -140,8 +162,8 @@ int32_t TCPReadCallback(NCEvt* evt, MagicCookie_t) {
     if (!IsCoverEvent(evt, kNCEvtRead, "TCPReadCallback"))
         return bogusError;
     TCPCoverBlock* const block = BlockOf(evt);
-    block->error = evt->result;
     CutRead(block, evt->u.io.requested, evt->u.io.done);
+    StoreCoverResult(&block->error, evt->result);
     ResumeWaitingVI(&block->waitingElement);
     return mgNoErr;
 }
@@ -150,9 +172,9 @@ int32_t TCPWriteCallback(NCEvt* evt, MagicCookie_t) {
     if (!IsCoverEvent(evt, kNCEvtWrite, "TCPWriteCallback"))
         return bogusError;
     TCPCoverBlock* const block = BlockOf(evt);
-    block->error = evt->result;
     *static_cast<int32_t*>(block->data) = evt->u.io.done;
     gCountedWrites.Remove(block);
+    StoreCoverResult(&block->error, evt->result);
     ResumeWaitingVI(&block->waitingElement);
     return mgNoErr;
 }
@@ -161,10 +183,16 @@ int32_t TCPWaitListenCallback(NCEvt* evt, MagicCookie_t) {
     if (!IsCoverEvent(evt, kNCEvtAccept, "TCPWaitListenCallback"))
         return bogusError;
     auto* const block = reinterpret_cast<TCPWaitBlock*>(evt->arg);
-    block->error = evt->result;
     block->conn = evt->result ? 0 : evt->u.accept.conn;
     FillWaitOutputs(block, evt->result, evt->u.accept.remote, false);
-    ResumeWaitingVI(&block->waitingElement);
+    MagicCookie_t const accepted = block->conn;
+    StoreCoverResult(&block->error, evt->result);
+    // A VI that a reset took does not finish the wait: its connection would
+    // be nobody's.
+    if (!ResumeWaitingVI(&block->waitingElement, accepted) && accepted) {
+        gPendingNames.Drop(block);
+        NCClose(accepted);
+    }
     return mgNoErr;
 }
 
@@ -193,14 +221,20 @@ MgErr TCPOpenConCover(TCPCoverBlock* block, int32_t timeoutMs, uint16_t const* l
     NetAddr local;
     NCListenParamsInit(&local, localPort ? *localPort : 0);
     CoverTracing tracing;
-    err = NCConnect2(&local, &remote, TCPOpenCallback, reinterpret_cast<uintptr_t>(block), timeoutMs, &block->conn,
-                     nullptr, kIOThreadCallbacks);
-    MagicCookie_t const opened = block->conn;
+    ArmWaitingVI(&block->waitingElement);
+    MagicCookie_t opened = 0;
+    {
+        std::lock_guard<std::mutex> lock(gPendingOpens);
+        err = NCConnect2(&local, &remote, TCPOpenCallback, reinterpret_cast<uintptr_t>(block), timeoutMs, &opened,
+                         nullptr, kIOThreadCallbacks);
+        // A pending connect has its connection already: it is cleaned up as well.
+        if (err == mgNoErr || err == ncInProgress)
+            RegisterConnCleanup(opened);
+        block->conn = opened;
+    }
     if (conn)
         *conn = opened;
-    // A pending connect has its connection already: it is cleaned up as well.
-    if (err == mgNoErr || err == ncInProgress)
-        RegisterConnCleanup(opened);
+    SettleWaitingVI(&block->waitingElement, err);
     if (err == ncInProgress)
         return err;
     block->waitingElement = nullptr;
@@ -232,8 +266,10 @@ MgErr TCPWaitListenCover(TCPWaitBlock* block) {
     gPendingNames.Drop(block);
     NetAddr peer = {};
     CoverTracing tracing;
+    ArmWaitingVI(&block->waitingElement);
     MgErr const err = NCWaitOnListen(block->listener, block->timeout ? *block->timeout : kNoTimeout,
                                      TCPWaitListenCallback, reinterpret_cast<uintptr_t>(block), &block->conn, &peer);
+    SettleWaitingVI(&block->waitingElement, err);
     if (err == ncInProgress)
         return err;
     block->error = err;
@@ -250,6 +286,7 @@ MgErr TCPWaitListenCover(TCPWaitBlock* block) {
 MgErr TCPFinishWait(TCPWaitBlock* block) {
     if (!block)
         return mgArgErr;
+    SettleOwedConnection(&block->waitingElement);
     uint32_t ip = 0;
     if (gPendingNames.Take(block, &ip) && block->error == mgNoErr)
         SetRemoteAddress(block, mgNoErr, ip, true);
@@ -273,8 +310,10 @@ MgErr TCPReadCover(MagicCookie_t conn, int32_t bytesToRead, int32_t timeoutMs, T
     }
     int32_t count = bytesToRead;
     CoverTracing tracing;
+    ArmWaitingVI(&block->waitingElement);
     MgErr const err = NCRead2(conn, (**var)->str, &count, timeoutMs, TCPReadCallback,
                               reinterpret_cast<uintptr_t>(block), mode);
+    SettleWaitingVI(&block->waitingElement, err);
     if (err == ncInProgress)
         return err;
     block->waitingElement = nullptr;
@@ -300,9 +339,17 @@ MgErr TCPWriteCover(MagicCookie_t conn, LStrHandle data, int32_t timeoutMs, TCPC
         return mgArgErr;
     }
     int32_t count = LStrLen(text) + (counted ? kCountBytes : 0);
-    void const* const bytes = counted ? gCountedWrites.Add(block, text) : text->str;
+    MgErr added = mgNoErr;
+    void const* const bytes = counted ? gCountedWrites.Add(block, text, &added) : text->str;
+    if (!bytes) {
+        block->waitingElement = nullptr;
+        *written = 0;
+        return added;
+    }
     CoverTracing tracing;
+    ArmWaitingVI(&block->waitingElement);
     MgErr const err = NCWrite2(conn, bytes, &count, timeoutMs, TCPWriteCallback, reinterpret_cast<uintptr_t>(block));
+    SettleWaitingVI(&block->waitingElement, err);
     if (err == ncInProgress)
         return err;
     if (counted)

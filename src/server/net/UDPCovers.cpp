@@ -13,7 +13,6 @@ constexpr int32_t kNoTimeout = -1;
 // The outputs of a read that ended: the sender and the datagram's bytes, or
 // zeros and an empty string.
 void FillReadOutputs(UDPReadBlock* block, MgErr err, NetAddr const& from, int32_t requested, int32_t count) {
-    block->error = err;
     bool const ok = err == mgNoErr;
     if (block->remoteAddress)
         *block->remoteAddress = ok ? from.ip : 0;
@@ -22,6 +21,7 @@ void FillReadOutputs(UDPReadBlock* block, MgErr err, NetAddr const& from, int32_
     int32_t const n = !ok || count < 0 ? 0 : count > requested ? requested : count;
     if (n != requested)
         LStrHandleSetSize(block->data, n);
+    StoreCoverResult(&block->error, err);
 }
 
 int32_t UDPReadCallback(NCEvt* evt, MagicCookie_t) {
@@ -69,14 +69,17 @@ MgErr UDPReadCover(UDPReadBlock* block, MagicCookie_t conn, int32_t maxSize, int
     if (MgErr const err = LStrHandleSetSize(block->data, maxSize)) {
         block->waitingElement = nullptr;
         FillReadOutputs(block, err, from, 0, 0);
+        LStrHandleSetSize(block->data, 0);
         return err;
     }
     block->error = ncInProgress;
     int32_t count = maxSize;
     unsigned char* const buffer = maxSize > 0 ? (**block->data)->str : nullptr;
     CoverTracing tracing;
+    ArmWaitingVI(&block->waitingElement);
     MgErr const err = NCReadFrom(conn, buffer, &count, timeoutMs, UDPReadCallback,
                                  reinterpret_cast<uintptr_t>(block), &from);
+    SettleWaitingVI(&block->waitingElement, err);
     if (err == ncInProgress)
         return err;
     block->waitingElement = nullptr;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "server/net/SocketCoverTestSupport.h"
 
 namespace ZB_FILE_LOCAL {
@@ -90,6 +92,16 @@ TEST_F(UDPCoversTest, ANegativeSizeGivesOneAndAnEmptyString) {
     MagicCookie_t const b = Endpoint(&port);
     Datagram const d = Receive(b, -1);
     EXPECT_EQ(d.err, mgArgErr);
+    EXPECT_EQ(d.bytes, "");
+    EXPECT_EQ(d.from, 0u);
+    EXPECT_EQ(d.port, 0);
+}
+
+TEST_F(UDPCoversTest, ASizeTheStringCannotTakeGivesTwoAndAnEmptyString) {
+    uint16_t port = 0;
+    MagicCookie_t const b = Endpoint(&port);
+    Datagram const d = Receive(b, INT32_MAX);
+    EXPECT_EQ(d.err, mFullErr);
     EXPECT_EQ(d.bytes, "");
     EXPECT_EQ(d.from, 0u);
     EXPECT_EQ(d.port, 0);

@@ -2,8 +2,10 @@
 
 #include "context/app/ZBContext.h"
 #include "context/execbehavior/RTProtocol.h"
+#include "exec/code/VIRunSteps.h"
 #include "exec/dataspace/DataSpace.h"
 #include "exec/sched/ElementTracing.h"
+#include "exec/sched/ExecQueue.h"
 #include "exec/sched/RunQueue.h"
 #include "exec/sched/VIEntryRecord.h"
 #include "linker/vilife/VIPurge.h"
@@ -44,7 +46,12 @@ void RTSendForRequest(RTEmbConnection* conn, RTCommandArgs const& args, uint32_t
 }
 
 void RTResumeSyncEntry(DataSpace* ds, int32_t qIndex) {
-    if (QElement* const element = ds ? QEFromIdx(ds->Header(), qIndex) : nullptr)
+    DSHeader* const h = ds ? ds->Header() : nullptr;
+    QElement* const element = h ? QEFromIdx(h, qIndex) : nullptr;
+    if (!element)
+        return;
+    DSRightsHold const rights(h);
+    if (!ElementIsLinked(element))
         EnQRunQ(element);
 }
 

@@ -62,7 +62,9 @@ int32_t RTSignalFPActivity(RTEmbConnection* conn, RTCommandArgs const& args);
 int32_t RTControlVI(RTEmbConnection* conn, RTCommandArgs const& args);
 int32_t RTRunSmartProbe(RTEmbConnection* conn, RTCommandArgs const& args);
 
-// Puts the queue element of the index back on its run queue.
+// Puts the queue element of the index back on its run queue, unless it is
+// linked in a queue already (a reset resumed it): queued twice it would
+// break both queues.
 void RTResumeSyncEntry(DataSpace* ds, int32_t qIndex);
 
 // Queues a message of the op-code for the request's link object, answering

@@ -8,6 +8,7 @@
 #include "exec/sched/VIEntryRecord.h"
 #include "manager/report/DebugStream.h"
 #include "server/remote/commands/RTCommandHandlers.h"
+#include "server/remote/commands/RTCommandRequests.h"
 #include "server/remote/connections/RTConnection.h"
 #include "server/remote/download/RTChannelBind.h"
 #include "vi/VirtualInstrument.h"
@@ -72,8 +73,7 @@ int32_t DoEnQRunQ(RTEmbConnection* conn, RTCommandArgs const& args) {
         Report("DoEnQRunQ: element not found");
         return Ack(args, args.linkObj, kNotQueuedErr);
     }
-    if (QElement* const element = QEFromIdx(args.ds->Header(), qIndex))
-        EnQRunQ(element);
+    RTResumeSyncEntry(args.ds, qIndex);
     return Ack(args, args.linkObj, mgNoErr);
 }
 

@@ -116,6 +116,19 @@ TEST_F(RTCommandRunQueueTest, EnQRunQReleasesOnlyAParkedElement) {
     EXPECT_EQ(OnElement(kOpEnQRunQ, 0), 16);
 }
 
+// A parked element that something else queued meanwhile (a reset resumes
+// its waiting elements) is answered 0 and stays queued once.
+TEST_F(RTCommandRunQueueTest, EnQRunQLeavesAParkedElementQueuedMeanwhileWhereItIs) {
+    RTParkElement(Conn(), m_ds.get(), 1);
+    EnQRunQ(First());
+    EXPECT_EQ(OnElement(kOpEnQRunQ, 1), 0);
+    EXPECT_EQ(Run(), (std::vector<QElement*>{First()}));
+    RTParkElement(Conn(), m_ds.get(), 2);
+    EnQRunQ(Second());
+    RTCloseConnection(m_protocol);
+    EXPECT_EQ(Run(), (std::vector<QElement*>{Second()}));
+}
+
 // The connection's close lets a parked element go on.
 TEST_F(RTCommandRunQueueTest, ClosingTheConnectionReleasesParkedElements) {
     RTParkElement(Conn(), m_ds.get(), 2);
