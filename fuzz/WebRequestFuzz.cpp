@@ -35,7 +35,9 @@ VIAccessList AnyVI() {
     return err ? nullptr : list;
 }
 
-int32_t FindAnyPanelVI(unsigned char const*, Path_t***) {
+// Any name finds a VI of that name.
+int32_t FindAnyPanelVI(unsigned char const* name, Path_t***, unsigned char* found) {
+    std::memcpy(found, name, 1 + static_cast<size_t>(name[0]));
     return 1;
 }
 

@@ -117,9 +117,13 @@ void CheckVI(WebConnInfo* conn, std::string const& token) {
     name[0] = static_cast<unsigned char>(length);
     std::memcpy(name + 1, conn->viName.data(), static_cast<size_t>(length));
     Path_t** path = nullptr;
+    unsigned char own[256] = {};
     auto const find = gHooks.findPanelVI.load(std::memory_order_acquire);
-    bool const found = find && find(name, &path);
-    bool const allowed = ZBSVIAccessAllowed(gWeb.viAccess, name, path);
+    bool const found = find && find(name, &path, own);
+    // The list decides on the VI found too, by its own name: the requested
+    // text may name it with a prefix that no entry matches.
+    bool const allowed =
+        ZBSVIAccessAllowed(gWeb.viAccess, name, path) && (!found || ZBSVIAccessAllowed(gWeb.viAccess, own, path));
     FDestroyPath(&path);
     if (!allowed)
         conn->status = 403;

@@ -35,7 +35,10 @@ struct WebPanelHooks {
     // Whether remote panels can reach a VI of that name; its path (a new
     // handle, may stay null) when found. The web server's services fill it
     // with the remote panels' look-up.
-    HookSlot<int32_t (*)(unsigned char const* name, Path_t*** path)> findPanelVI{"WebPanelHooks.FindPanelVI"};
+    // The VI's own qualified name goes into found (a Pascal string of up to
+    // 255 bytes), which the access list is asked about too.
+    HookSlot<int32_t (*)(unsigned char const* name, Path_t*** path, unsigned char* found)> findPanelVI{
+        "WebPanelHooks.FindPanelVI"};
 };
 WebPanelHooks& GetWebPanelHooks();
 

@@ -5,6 +5,7 @@
 #include "editor/base/WebServerStartAlert.h"
 #include "editor/base/MainEventServices.h"
 #include "manager/path/PathManager.h"
+#include "manager/text/ZbString.h"
 #include "server/panel/RemotePanelVIs.h"
 #include "server/vis/app/AppServerHooks.h"
 #include "server/web/WebCGIVIs.h"
@@ -16,11 +17,13 @@
 
 namespace {
 
-// The VI a snapshot or monitor names, with a copy of its path.
-int32_t FindPanelVI(unsigned char const* name, Path_t*** path) {
+// The VI a snapshot or monitor names, with its qualified name and a copy
+// of its path.
+int32_t FindPanelVI(unsigned char const* name, Path_t*** path, unsigned char* found) {
     VirtualInstrument* const vi = FindVIForRemotePanelName(name);
     if (!vi)
         return 0;
+    PStrCpy(found, vi->Identity().GetQualifiedPName());
     *path = vi->Identity().GetPath();
     if (*path && FPathToPath(path) != mgNoErr)
         *path = nullptr;

@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 
 #include "server/web/WebPanelImages.h"
@@ -94,9 +95,12 @@ bool RenderPNG(WebPanelImageKey const&, std::string* image) {
     return true;
 }
 
-int32_t FindMain(unsigned char const* name, Path_t*** path) {
+int32_t FindMain(unsigned char const* name, Path_t*** path, unsigned char* found) {
     *path = nullptr;
-    return std::string(reinterpret_cast<char const*>(name + 1), name[0]) == "Main.vi";
+    if (std::string(reinterpret_cast<char const*>(name + 1), name[0]) != "Main.vi")
+        return 0;
+    std::memcpy(found, name, 1 + name[0]);
+    return 1;
 }
 
 class WebChromiumTest : public WebServerTest {

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
+#include <string>
 
 #include "manager/time/TimeManager.h"
 #include "server/web/WebServerTestSupport.h"
@@ -21,10 +23,17 @@ struct Renders {
     }
 };
 
-int32_t FindVI(unsigned char const* name, Path_t*** path) {
-    std::string const n(reinterpret_cast<char const*>(name + 1), name[0]);
+// Main.vi and Secret.vi, also after a prefix of folders, as the remote
+// panels' look-up finds them.
+int32_t FindVI(unsigned char const* name, Path_t*** path, unsigned char* found) {
+    std::string n(reinterpret_cast<char const*>(name + 1), name[0]);
+    n = n.substr(n.rfind('/') == std::string::npos ? 0 : n.rfind('/') + 1);
     *path = nullptr;
-    return n == "Main.vi" || n == "Secret.vi";
+    if (n != "Main.vi" && n != "Secret.vi")
+        return 0;
+    found[0] = static_cast<unsigned char>(n.size());
+    std::memcpy(found + 1, n.data(), n.size());
+    return 1;
 }
 
 class WebPanelImagesTest : public WebServerTest {
@@ -86,6 +95,18 @@ TEST_F(WebPanelImagesTest, RefusedMissingAndOverLongVIs) {
     EXPECT_EQ(missing.status, 404);
     EXPECT_NE(missing.body.find("Missing.vi"), std::string::npos) << missing.body;
     EXPECT_EQ(Get("/.snap?" + std::string(300, 'n') + ".vi").status, 414);
+}
+
+// The list decides on the VI found by its own name, whatever prefix the
+// request puts before it.
+TEST_F(WebPanelImagesTest, AVIRefusedByNameIsRefusedAfterAPrefixToo) {
+    WebServerSetStatus(0);
+    gWeb.settings.viAccessText = {"+*", "-Secret.vi"};
+    Start();
+    WebServerSetPanelRenderer(Renders::Render);
+    EXPECT_EQ(Get("/.snap?a/b/Secret.vi").status, 403);
+    EXPECT_EQ(Get("/.snap?a/b/Main.vi").status, 200);
+    EXPECT_EQ(Renders::calls, 1);
 }
 
 TEST_F(WebPanelImagesTest, QueryParameters) {

@@ -192,7 +192,8 @@ TEST_F(WebServerConfigTest, SnapshotsFindTheirVIsAsRemotePanelsDo) {
     auto const installed = GetWebPanelHooks().findPanelVI.load();
     ASSERT_NE(installed, nullptr);
     Path_t** path = nullptr;
-    EXPECT_EQ(installed(reinterpret_cast<unsigned char const*>("\x0b" "Missing.vi/"), &path), 0);
+    unsigned char found[256] = {};
+    EXPECT_EQ(installed(reinterpret_cast<unsigned char const*>("\x0b" "Missing.vi/"), &path, found), 0);
     EXPECT_EQ(path, nullptr);
     GetWebPanelHooks().findPanelVI.store(find);
     GetStartupStepHooks() = steps;
