@@ -187,8 +187,10 @@ MgErr FPPSendDbgVIs(FPServerConnection* conn, uint32_t seqNo) {
             continue;
         unsigned char name[256];
         PName(vi->Identity(), name);
-        // The refusal went to the client already.
-        if (MgErr const err = FPPOpenVIForClient(conn, vi, name, 0, seqNo))
+        // A VI the client holds goes again under its reference, so that a
+        // repeated request opens none again. The refusal went to the client
+        // already.
+        if (MgErr const err = FPPOpenVIForClient(conn, vi, name, FPPFindVIRefOfVI(conn, vi), seqNo))
             return err;
         conn->dbgTransferVI = FPPFindVIRefOfVI(conn, vi);
         if ((hosted && hosted()) || !(vi->GetVIFlags() & kReentrantWithClones))

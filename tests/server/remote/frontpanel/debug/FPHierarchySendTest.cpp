@@ -87,4 +87,22 @@ TEST_F(FPHierarchySendTest, AReferenceWhoseSendFailedGoesAgain) {
     EXPECT_EQ(RefCount(top), 0);
 }
 
+// A debugging client that asks for the application's VIs again is sent
+// their images under the references it holds: none is opened again.
+TEST_F(FPHierarchySendTest, ARepeatedRequestForTheApplicationsVIsOpensNoVIAgain) {
+    VirtualInstrument* const sub = Kept("sub.vi");
+    VirtualInstrument* const top = Kept("top.vi");
+    ASSERT_NE(Ref(top, sub, kVIRefeeStd), nullptr);
+    m_conn->rdContext = A();
+    AcceptSends();
+    ASSERT_EQ(FPPSendDbgVIs(m_conn.get(), 1), mgNoErr);
+    for (VirtualInstrument* vi : {top, sub}) {
+        EXPECT_NE(FPPFindVIRefOfVI(m_conn.get(), vi), 0u);
+        EXPECT_EQ(RefCount(vi), 1);
+    }
+    ASSERT_EQ(FPPSendDbgVIs(m_conn.get(), 2), mgNoErr);
+    for (VirtualInstrument* vi : {top, sub})
+        EXPECT_EQ(RefCount(vi), 1);
+}
+
 }  // namespace ZB_FILE_LOCAL
