@@ -2,6 +2,7 @@
 // and an abort reach the VI's context only from the client that controls
 // it, and only in the states that allow them; the close of a shown VI on a
 // panel connection closes its panel.
+#include <mutex>
 #include <vector>
 
 #include "context/app/ZBContext.h"
@@ -139,10 +140,16 @@ TEST_F(FPPanelRequestsTest, AnAbortResetsAVIThatIsNotIdle) {
     EXPECT_EQ(m_behavior->resets, 1) << "a viewer's";
 }
 
+// The close of the client's only VI also ends its connection, as the
+// close of a panel does.
 TEST_F(FPPanelRequestsTest, TheCloseOfAShownVIClosesItsPanelOnAPanelConnection) {
-    ClientSends(kFPClientCloseRemoteVI);
-    EXPECT_EQ(FindRemoteFPObserver(m_t.vi.get(), m_conn), nullptr);
-    EXPECT_LT(m_conn->FindVIRefRecListEntryIdx(kRef), 0);
+    MagicCookie_t const id = m_conn->conn;
+    Step(m_client, [&](FPPClient& c) { c.Send(kFPClientCloseRemoteVI, {}, {}, 0, kRef); });
+    EXPECT_TRUE(FPPump([&] { return Gone(id); }));
+    m_conn = nullptr;
+    std::lock_guard<std::recursive_mutex> const hold(ObserversListRights());
+    for (FPObserver* o = m_t.vi->GetLocalObserver(); o; o = o->next)
+        EXPECT_FALSE(o->IsRemotePanelObserver()) << "the client's observer of the VI went";
 }
 
 }  // namespace ZB_FILE_LOCAL
